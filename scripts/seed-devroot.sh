@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Lays out a device root for the emulated chassis: the default chassis description and the
+# emulated GPIO levels of its hardware identity (a Varduna: lines 83..86 = 1,1,0,1).
+set -euo pipefail
+root="$1"
+src="$(cd "$(dirname "$0")/.." && pwd)"
+mkdir -p "$root/emulated" "$root/tmp" "$root/data/local/videoProcessor"
+if [ ! -f "$root/emulated/chassis.json" ]; then
+  cp "$src/platform/emu/default-chassis.json" "$root/emulated/chassis.json"
+fi
+if [ ! -f "$root/emulated/gpio.json" ]; then
+  printf '{"83":1,"84":1,"85":0,"86":1}\n' > "$root/emulated/gpio.json"
+fi

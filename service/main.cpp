@@ -1,0 +1,82 @@
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "models/common/CDifferenceTypeFactory.h"
+#include "runtime/app/CApplication.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/app/CMiscUtils.h"
+#include "runtime/log/CLog.h"
+#include "utils/config/CConfigure.h"
+#include "utils/config/CConsoleParam.h"
+
+namespace {
+
+constexpr int kMainThreadPriority = 99;
+constexpr auto kLoggerFlushPeriod = std::chrono::seconds(5);
+
+std::shared_ptr<spdlog::logger> buildDefaultLogger(const std::string& logDir) {
+    auto console = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic);
+    std::vector<spdlog::sink_ptr> sinks{console};
+    try {
+        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            logDir + "/rotating.log", static_cast<size_t>(CLog::kMaxFileSize),
+            static_cast<size_t>(CLog::kMaxFiles)));
+    } catch (const spdlog::spdlog_ex& e) {
+        // Without its file the logger still has the console; start-up goes on.
+        fprintf(stderr, "rotating.log cannot be opened: %s\n", e.what());
+    }
+    for (auto& s : sinks) {
+        s->set_level(spdlog::level::info);
+    }
+    // The device name names the logger and stands in every line.
+    std::string deviceName = CDifferenceTypeFactory::getInstance().getDeviceName();
+    auto logger = std::make_shared<spdlog::logger>(deviceName, sinks.begin(), sinks.end());
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::off);
+    spdlog::set_default_logger(logger);
+    spdlog::set_pattern(CLog::pattern(deviceName), spdlog::pattern_time_type::local);
+    return logger;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    {
+        CConfigure configure;
+        std::string logDir = configure.getLogDir();
+        buildDefaultLogger(logDir);
+        spdlog::info("the logger level: {}", "spdlog::level::info");
+        spdlog::info("default logger log message {}", logDir);
+        spdlog::flush_every(kLoggerFlushPeriod);
+    }
+    CMiscUtils::setThreadPriority(kMainThreadPriority);
+    theApp.init(argc, argv);
+
+    auto consoleParam = std::make_unique<CConsoleParam>();
+    consoleParam->process(argc, argv);
+
+    CDifferenceTypeFactory::getInstance();
+    CCenterManager::getInstance();
+
+    CLog::sys_info("\n\n");
+    CLog::sys_info("rk-ver: build time {}, git {}", TRELLAN_BUILD_TIME, TRELLAN_GIT_COMMIT);
+    CLog::sys_flush();
+
+    lockProgramFileWait();
+
+    // The host event loop takes over the main thread here; until it exists the service idles.
+    while (true) {
+        ::pause();
+    }
+
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    spdlog::info("TrellanService exited!!!\n");
+    theApp.unInit();
+    return 0;
+}
