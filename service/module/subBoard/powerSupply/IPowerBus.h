@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The I2C bus the power supplies sit on, as the supply readers see it: one combined transfer
+// (write the command byte, read len bytes). 0 on success, -1 when nothing answered; the buffer is
+// left alone on failure.
+class IPowerBus {
+  public:
+    virtual ~IPowerBus() = default;
+    virtual int ReadByte(uint8_t address8, uint8_t command, uint8_t* buffer, size_t length) = 0;
+};
+
+// All supply readers of the process share one bus object; its own mutex serialises the transfers.
+// Until one is installed every read fails, so the supplies read as absent.
+std::shared_ptr<IPowerBus> powerBus();
+void setPowerBus(std::shared_ptr<IPowerBus> bus);
