@@ -131,19 +131,11 @@ bool parseCard(const json& j, CardDescription& card, std::string& error) {
     return true;
 }
 
-// Devices every main board carries: the two power-supply modules' management interfaces on bus 2
-// and the power-control device on bus 7.
+// The device every main board carries: the power-control device on bus 7 (the power supplies on
+// bus 2 come from "powerSupplies").
 std::vector<I2cDeviceDescription> defaultI2cDevices() {
-    constexpr uint8_t kPowerSupplyA = 0x58;
-    constexpr uint8_t kPowerSupplyB = 0x59;
     constexpr uint8_t kPowerControl = 0x24;
     std::vector<I2cDeviceDescription> out;
-    for (uint8_t a : {kPowerSupplyA, kPowerSupplyB}) {
-        I2cDeviceDescription d;
-        d.bus = 2;
-        d.address = a;
-        out.push_back(d);
-    }
     I2cDeviceDescription pc;
     pc.bus = 7;
     pc.address = kPowerControl;
@@ -188,11 +180,13 @@ std::string defaultText() {
   ],
   "eth2": {"isTimeOut": 0, "phyId": 1, "phyLink": 1, "phyConfigStatus": 0,
            "phySendPackCnt": 10, "phyRecvPackCnt": 9, "phyErrorPacketCnt": 0},
+  "powerSupplies": [
+    {"address": 176, "maker": "Great Wall"},
+    {"address": 178, "maker": "FSP"}
+  ],
   "i2c": {
     "buses": [0, 2, 7],
     "devices": [
-      {"bus": 2, "address": 88, "kind": "registers"},
-      {"bus": 2, "address": 89, "kind": "registers"},
       {"bus": 7, "address": 36, "kind": "registers"}
     ]
   }

@@ -4,6 +4,9 @@
 #include <spdlog/spdlog.h>
 
 namespace platform::emu {
+namespace {
+constexpr int kPowerSupplyBus = 2;
+}  // namespace
 
 EmulatedRegisterDevice::EmulatedRegisterDevice(const std::map<uint8_t, std::vector<uint8_t>>& initial) {
     for (auto& [reg, bytes] : initial) {
@@ -27,10 +30,21 @@ void EmulatedRegisterDevice::write(const uint8_t* data, size_t len) {
     }
 }
 
-void EmulatedRegisterDevice::read(uint8_t* data, size_t len) {
+bool EmulatedRegisterDevice::read(uint8_t* data, size_t len) {
     for (size_t i = 0; i < len; ++i) {
         data[i] = m_registers[static_cast<uint8_t>(m_selected + i)];
     }
+    return true;
+}
+
+void EmulatedPmbusDevice::write(const uint8_t* data, size_t len) {
+    if (len > 0) {
+        m_command = data[0];
+    }
+}
+
+bool EmulatedPmbusDevice::read(uint8_t* data, size_t len) {
+    return m_supply && m_supply->read(m_command, data, len);
 }
 
 EmulatedI2cBuses& EmulatedI2cBuses::instance() {
@@ -61,6 +75,15 @@ void EmulatedI2cBuses::load(const ChassisDescription& chassis) {
             continue;
         }
         it->second[d.address] = std::make_shared<EmulatedRegisterDevice>(d.registers);
+    }
+    // Power supplies listed by their 8-bit address sit on the supply bus.
+    PmbusSupplyBus supplies;
+    supplies.loadFromChassis(chassis.extra);
+    for (unsigned address8 = 0; address8 <= 0xFF; ++address8) {
+        if (auto supply = supplies.supply(static_cast<uint8_t>(address8))) {
+            m_buses[kPowerSupplyBus][static_cast<uint8_t>(address8 >> 1)] =
+                std::make_shared<EmulatedPmbusDevice>(supply);
+        }
     }
 }
 
@@ -103,8 +126,11 @@ bool EmulatedI2cBuses::transfer(int bus, std::vector<I2cMessage>& messages) {
         }
         if (m.flags & kI2cRead) {
             if (dev && ok && m.buffer != nullptr) {
-                dev->read(m.buffer, m.length);
-                rm.bytes.assign(m.buffer, m.buffer + m.length);
+                if (dev->read(m.buffer, m.length)) {
+                    rm.bytes.assign(m.buffer, m.buffer + m.length);
+                } else {
+                    dev = nullptr;
+                }
             }
         } else if (m.buffer != nullptr) {
             rm.bytes.assign(m.buffer, m.buffer + m.length);

@@ -10,6 +10,7 @@
 
 #include "platform/I2c.h"
 #include "platform/emu/ChassisDescription.h"
+#include "platform/emu/PmbusSupply.h"
 
 namespace platform::emu {
 
@@ -31,7 +32,8 @@ class IEmulatedI2cDevice {
   public:
     virtual ~IEmulatedI2cDevice() = default;
     virtual void write(const uint8_t* data, size_t len) = 0;
-    virtual void read(uint8_t* data, size_t len) = 0;
+    // False: the device does not acknowledge the read (the transfer fails).
+    virtual bool read(uint8_t* data, size_t len) = 0;
 };
 
 // The usual register device: the first byte written selects a register, the bytes after it are
@@ -40,13 +42,26 @@ class EmulatedRegisterDevice : public IEmulatedI2cDevice {
   public:
     explicit EmulatedRegisterDevice(const std::map<uint8_t, std::vector<uint8_t>>& initial = {});
     void write(const uint8_t* data, size_t len) override;
-    void read(uint8_t* data, size_t len) override;
+    bool read(uint8_t* data, size_t len) override;
     uint8_t reg(uint8_t address) const { return m_registers[address]; }
 
   private:
     static constexpr size_t kRegisterCount = 256;
     uint8_t m_registers[kRegisterCount] = {};
     uint8_t m_selected = 0;
+};
+
+// A PMBus power supply on the supply bus: the byte written selects the command, a read gives its
+// bytes; commands the supply does not know are not acknowledged.
+class EmulatedPmbusDevice : public IEmulatedI2cDevice {
+  public:
+    explicit EmulatedPmbusDevice(std::shared_ptr<PmbusSupply> supply) : m_supply(std::move(supply)) {}
+    void write(const uint8_t* data, size_t len) override;
+    bool read(uint8_t* data, size_t len) override;
+
+  private:
+    std::shared_ptr<PmbusSupply> m_supply;
+    uint8_t m_command = 0;
 };
 
 // Every emulated I2C bus and device of the chassis, with the record of all transfers.

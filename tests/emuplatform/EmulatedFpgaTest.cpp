@@ -127,7 +127,7 @@ TEST(ChassisDescription, ShippedDefaultMatchesBuiltInAndReadsCards) {
     EXPECT_EQ(file.card(8)->chips[0].majorVersion, 3);
     EXPECT_EQ(file.backBoard.boardId, 0xF1);
     EXPECT_EQ(file.backBoard.chips.size(), 2u);
-    EXPECT_EQ(file.i2cDevices.size(), 3u);
+    EXPECT_EQ(file.i2cDevices.size(), 1u);
 }
 
 TEST(ChassisDescription, DeviceRootDescriptionIsUsedAndPcapPathIsRelativeToIt) {

@@ -60,7 +60,11 @@ TEST(EmulatedSerial, BytesCrossTheCableBothWaysUnchanged) {
 TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     TempDeviceRoot root;
     ChassisDescription d = ChassisDescription::defaults();
-    d.i2cDevices[0].registers[0x99] = {0x05, 'A', 'C', 'M', 'E'};
+    platform::emu::I2cDeviceDescription regDev;
+    regDev.bus = 2;
+    regDev.address = 0x50;
+    regDev.registers[0x99] = {0x05, 'A', 'C', 'M', 'E'};
+    d.i2cDevices.push_back(regDev);
     platform::emu::loadEmulatedChassis(d);
     auto& buses = EmulatedI2cBuses::instance();
 
@@ -68,8 +72,8 @@ TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     ASSERT_TRUE(bus2->open("/dev/i2c-2"));
     uint8_t reg = 0x99;
     uint8_t got[5] = {};
-    std::vector<platform::I2cMessage> read = {{0x58, 0, &reg, 1},
-                                              {0x58, platform::kI2cRead | platform::kI2cNoStart, got, 5}};
+    std::vector<platform::I2cMessage> read = {{0x50, 0, &reg, 1},
+                                              {0x50, platform::kI2cRead | platform::kI2cNoStart, got, 5}};
     ASSERT_TRUE(bus2->transfer(read));
     EXPECT_EQ(Bytes(got, got + 5), (Bytes{0x05, 'A', 'C', 'M', 'E'}));
 
@@ -86,7 +90,7 @@ TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_EQ(recs[0].bus, 2);
     ASSERT_EQ(recs[0].messages.size(), 2u);
-    EXPECT_EQ(recs[0].messages[0].address, 0x58);
+    EXPECT_EQ(recs[0].messages[0].address, 0x50);
     EXPECT_EQ(recs[0].messages[0].bytes, Bytes{0x99});
     EXPECT_EQ(recs[0].messages[1].flags, 0x4001);
     EXPECT_EQ(recs[1].bus, 7);
@@ -96,6 +100,17 @@ TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     auto pc = std::dynamic_pointer_cast<platform::emu::EmulatedRegisterDevice>(buses.device(7, 0x24));
     ASSERT_TRUE(pc);
     EXPECT_EQ(pc->reg(0x07), 2);
+
+    // The chassis' power supplies answer PMBus reads on bus 2 (8-bit address B0 is 58 on the bus);
+    // a command the supply does not know is not acknowledged.
+    uint8_t vinCmd = 0x88;
+    uint8_t vin[2] = {};
+    std::vector<platform::I2cMessage> pmbus = {{0x58, 0, &vinCmd, 1}, {0x58, platform::kI2cRead, vin, 2}};
+    EXPECT_TRUE(bus2->transfer(pmbus));
+    EXPECT_NE(vin[0] | vin[1], 0);
+    uint8_t unknownCmd = 0x01;
+    std::vector<platform::I2cMessage> nack = {{0x58, 0, &unknownCmd, 1}, {0x58, platform::kI2cRead, vin, 2}};
+    EXPECT_FALSE(bus2->transfer(nack));
 
     // A bus the chassis does not have cannot be opened.
     auto bus5 = platform::createI2cBus();
