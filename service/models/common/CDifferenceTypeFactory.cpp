@@ -137,3 +137,9 @@ std::string CDifferenceTypeFactory::getDeviceName() const {
 void CDifferenceTypeFactory::resetCacheForTest() {
     getNowDeviceIDByJson() = EDeviceID_None;
 }
+
+std::map<EDeviceID, std::map<std::string, CDifferenceTypeFactory::ItemCreator>>&
+CDifferenceTypeFactory::getConstructorMap1() {
+    static std::map<EDeviceID, std::map<std::string, ItemCreator>> constructorMap;
+    return constructorMap;
+}

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "models/common/IDifferenceTypeItem.h"
 
 // One-byte model identifier of the chassis.
 enum EDeviceID : uint8_t {
@@ -50,6 +55,44 @@ class CDifferenceTypeFactory {
 
     // Forgets the cached model (tests only).
     static void resetCacheForTest();
+
+    // Per-model items: model -> class name -> creator.
+    using ItemCreator = std::function<IDifferenceTypeItem*(EDeviceID)>;
+    static std::map<EDeviceID, std::map<std::string, ItemCreator>>& getConstructorMap1();
+
+    // The item of the running model registered under the key (owned by the caller), or null.
+    template <class T>
+    static T createDifferenceTypeObj(const std::string& key) {
+        EDeviceID id = getNowDeviceIDByJson();
+        auto& registry = getConstructorMap1();
+        auto m = registry.find(id);
+        if (m != registry.end()) {
+            auto c = m->second.find(key);
+            if (c != m->second.end()) {
+                IDifferenceTypeItem* item = c->second(id);
+                T typed = dynamic_cast<T>(item);
+                if (typed == nullptr) {
+                    delete item;
+                }
+                return typed;
+            }
+        }
+        spdlog::error("cant find deviceID:{} className:{} {} {}", static_cast<int>(id), key, __FILE__,
+                      __LINE__);
+        return nullptr;
+    }
+
+    // Registrar of one per-model class, defined once per class from a static initialiser.
+    template <class T>
+    class Register {
+      public:
+        static IDifferenceTypeItem* createInstance(EDeviceID id, const std::string& key) {
+            return new T(id, key);
+        }
+        Register(EDeviceID id, const std::string& key) {
+            getConstructorMap1()[id][key] = [key](EDeviceID model) { return createInstance(model, key); };
+        }
+    };
 
   private:
     SHardwareId m_hardwareId;

@@ -1,0 +1,3 @@
+#include "module/slotConfig/CDeviceSlotConfig.h"
+
+void CTableSlotConfig::fillInstalledBoards(std::vector<tagSEachBoardTypeAndIdx>& /*entries*/) {}
