@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "module/subBoard/powerSupply/CPowerI2cBus.h"
 #include "module/subBoard/powerSupply/IPowerBus.h"
 
 namespace {
@@ -41,6 +42,9 @@ int signExtend5(int v) {
 
 std::shared_ptr<IPowerBus> powerBus() {
     std::lock_guard<std::mutex> lock(g_busMutex);
+    if (!g_bus) {
+        g_bus = std::make_shared<CPowerI2cBus>();
+    }
     return g_bus;
 }
 

@@ -14,6 +14,6 @@ class IPowerBus {
 };
 
 // All supply readers of the process share one bus object; its own mutex serialises the transfers.
-// Until one is installed every read fails, so the supplies read as absent.
+// By default it is the I2C bus 2 device node; tests install their own.
 std::shared_ptr<IPowerBus> powerBus();
 void setPowerBus(std::shared_ptr<IPowerBus> bus);
