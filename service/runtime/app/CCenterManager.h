@@ -1,7 +1,14 @@
 #pragma once
 
+#include <memory>
+
+class CWorkerManager;
+class CThreadManager;
+
 // Process-wide owner of the service's managers: building it builds every manager in a fixed
 // order and starts the threads those managers start; the destructor frees them in a fixed order.
+// Getters return non-owning pointers that never change after construction (no lock needed); a
+// manager's constructor never calls getInstance() (it would re-enter the one-time construction).
 class CCenterManager {
   public:
     static CCenterManager& getInstance();
@@ -9,7 +16,13 @@ class CCenterManager {
     CCenterManager(const CCenterManager&) = delete;
     CCenterManager& operator=(const CCenterManager&) = delete;
 
+    CWorkerManager* getWorkerManager() const { return m_workerManager.get(); }
+    CThreadManager* getThreadManager() const { return m_threadManager.get(); }
+
   private:
     CCenterManager();
     ~CCenterManager();
+
+    std::unique_ptr<CWorkerManager> m_workerManager;
+    std::unique_ptr<CThreadManager> m_threadManager;
 };

@@ -1,0 +1,44 @@
+#include "runtime/thread/CThreadManager.h"
+
+#include "runtime/thread/IBaseThread.h"
+
+namespace {
+
+enum class EStart { Now, Later };
+
+// Builds the member if it is missing and starts it when asked; an existing member stays as it is.
+template <class TThread>
+void buildThread(std::shared_ptr<TThread>& member, EStart start) {
+    if (member) {
+        return;
+    }
+    member = std::make_shared<TThread>();
+    if (start == EStart::Now) {
+        member->startThread();
+    }
+}
+
+}  // namespace
+
+CThreadManager::CThreadManager() = default;
+
+CThreadManager::~CThreadManager() {
+    // Freed in this order; each thread's destructor stops and joins it.
+    m_saveThread.reset();
+    m_activeUploadThread.reset();
+    m_powerOnCaptureThread.reset();
+    m_dmessageCaptureThread.reset();
+    m_scheduledTasksThread.reset();
+}
+
+void CThreadManager::init() {
+    // Build order (one line per thread, with its header included above):
+    //   buildThread(m_activeUploadThread, EStart::Now);
+    //   buildThread(m_saveThread, EStart::Now);
+    //   buildThread(m_powerOnCaptureThread, EStart::Later);   // started by the debug configuration
+    //   buildThread(m_dmessageCaptureThread, EStart::Later);  // started by the debug configuration
+    //   buildThread(m_scheduledTasksThread, EStart::Now);
+    // None of these thread classes is part of the service yet.
+}
+
+void CThreadManager::startThreadAfterLoadParam() {}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+class CSaveProcessorParamThread;
+class CActiveUploadDataThread;
+class CPowerOnCapturePacketThread;
+class CCaptureDMessageThread;
+class CCentralControlScheduledTasksThread;
+
+// Owner of the long-lived threads that belong to no other manager. Each member is built by init()
+// once its class is part of the service; until then it stays empty and its getter returns null.
+class CThreadManager {
+  public:
+    CThreadManager();
+    ~CThreadManager();
+
+    CThreadManager(const CThreadManager&) = delete;
+    CThreadManager& operator=(const CThreadManager&) = delete;
+
+    // Builds what is missing (a second call changes nothing); called once by the event loop before
+    // it opens any channel.
+    void init();
+    // Called by the start-up sequence once the parameters are loaded; nothing to start yet.
+    void startThreadAfterLoadParam();
+
+    CSaveProcessorParamThread* getSaveProcessorParamThread() const { return m_saveThread.get(); }
+    CActiveUploadDataThread* getActiveUploadDataThread() const { return m_activeUploadThread.get(); }
+    CPowerOnCapturePacketThread* getPowerOnCapturePacketThread() const {
+        return m_powerOnCaptureThread.get();
+    }
+    CCaptureDMessageThread* getCaptureDMessageThread() const { return m_dmessageCaptureThread.get(); }
+    CCentralControlScheduledTasksThread* getCentralControlScheduledTasksThread() const {
+        return m_scheduledTasksThread.get();
+    }
+
+  private:
+    // Owning; shared_ptr only so the members can be declared before their classes are visible here.
+    std::shared_ptr<CSaveProcessorParamThread> m_saveThread;
+    std::shared_ptr<CActiveUploadDataThread> m_activeUploadThread;
+    std::shared_ptr<CPowerOnCapturePacketThread> m_powerOnCaptureThread;
+    std::shared_ptr<CCaptureDMessageThread> m_dmessageCaptureThread;
+    std::shared_ptr<CCentralControlScheduledTasksThread> m_scheduledTasksThread;
+};
