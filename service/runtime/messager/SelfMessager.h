@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -117,6 +118,7 @@ class SelfMessagerThread {
   public:
     SelfMessagerThread() : m_thread(&SelfMessagerThread::loop, this) {}
     ~SelfMessagerThread() {
+        shutDownFlag() = true;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
@@ -128,6 +130,13 @@ class SelfMessagerThread {
     }
     SelfMessagerThread(const SelfMessagerThread&) = delete;
     SelfMessagerThread& operator=(const SelfMessagerThread&) = delete;
+
+    // Set once the delivery thread is gone at process exit. Objects destroyed after it may still
+    // publish from their destructors; those messages are dropped instead of reaching a dead thread.
+    static std::atomic<bool>& shutDownFlag() {
+        static std::atomic<bool> flag{false};  // trivially destructible: valid to the very end
+        return flag;
+    }
 
     void addFun2Thread(std::function<void()> task) {
         {
@@ -231,7 +240,7 @@ class SelfMessager {
         ReadGuard guard;
         auto& registry = get_messagerObj_map<T>();
         auto it = registry.find(topic);
-        if (it == registry.end()) {
+        if (it == registry.end() || SelfMessagerThread::shutDownFlag()) {
             return;
         }
         get_messager_thread().addFun2Thread([subscribers = it->second, copy = T(msg), topic]() mutable {
@@ -260,7 +269,7 @@ class SelfMessager {
         ReadGuard guard;
         auto& registry = get_messagerObj_map<void>();
         auto it = registry.find(topic);
-        if (it == registry.end()) {
+        if (it == registry.end() || SelfMessagerThread::shutDownFlag()) {
             return;
         }
         get_messager_thread().addFun2Thread([subscribers = it->second, topic]() {
