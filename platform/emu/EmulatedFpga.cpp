@@ -1,6 +1,7 @@
 #include "platform/emu/EmulatedFpga.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/emu/EmulatedBoards.h"
 
 #include <algorithm>
 #include <csignal>
@@ -132,6 +133,8 @@ void EmulatedFpga::installDefaultAnswerers() {
         std::lock_guard<std::mutex> lock(fpga.m_mutex);
         fpga.m_eth2Functions[function] = on;
     };
+    // Board-status reports and the flash behind the boards' FPGAs.
+    EmulatedBoards::instance().install(*this);
 }
 
 void EmulatedFpga::record(FpgaLink link, FrameDirection direction, const uint8_t* data, size_t len) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/emu/ChassisDescription.h"
+
+namespace platform::emu {
+
+class EmulatedFpga;
+struct FpgaRequest;
+
+// The boards of the emulated chassis as the FPGA reports them: a board-status report (command
+// 0x0a, one packet per slot) for every board-information request (command 0x09), and the flash
+// behind each board's FPGA for the full-speed flash operations (command 0x9e).
+class EmulatedBoards {
+  public:
+    static constexpr uint8_t kCmdBoardInfoRequest = 0x09;
+    static constexpr uint8_t kCmdBoardStatus = 0x0A;
+    static constexpr uint8_t kCmdFlash = 0x9E;
+    static constexpr size_t kFlashSize = 64 * 1024;
+    // Sub-commands of the flash frame as the FPGA takes them.
+    static constexpr uint8_t kFlashPrepare = 17;
+    static constexpr uint8_t kFlashWrite = 6;
+    static constexpr uint8_t kFlashRead = 7;
+    static constexpr uint8_t kFlashClose = 9;
+
+    static EmulatedBoards& instance();
+
+    // Puts the answerers into the FPGA's table.
+    void install(EmulatedFpga& fpga);
+
+    // The packets of one board-status report for the chassis, in slot order (back board first).
+    static std::vector<std::vector<uint8_t>> buildStatusReport(const ChassisDescription& chassis);
+    // The records of one board (one per chip).
+    static std::vector<uint8_t> buildBoardRecords(const CardDescription& card, int deviceId);
+    // Slot number a card of the description sits in (positions below the first card slot count
+    // from it).
+    static uint16_t slotOf(const CardDescription& card);
+    static uint16_t encodeTemperature(double celsius);
+
+    // Flash behind a board's FPGA, per slot and parameter type.
+    std::vector<uint8_t> flash(uint16_t slot, uint8_t paramType);
+    void setFlash(uint16_t slot, uint8_t paramType, std::vector<uint8_t> bytes);
+    void clearFlash();
+
+  private:
+    void answerFlash(EmulatedFpga& fpga, const FpgaRequest& request);
+
+    std::mutex m_mutex;
+    std::map<std::pair<uint16_t, uint8_t>, std::vector<uint8_t>> m_flash;
+};
+
+}  // namespace platform::emu
