@@ -41,7 +41,7 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv) {
 }
 
 // Spawns argv with stdin from /dev/null and stdout/stderr to outFd (or /dev/null when -1).
-pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd) {
+pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd, bool newProcessGroup = false) {
     if (argv.empty()) {
         return -1;
     }
@@ -65,7 +65,12 @@ pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (newProcessGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
     auto args = toArgv(argv);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
@@ -97,13 +102,23 @@ bool reapWithin(pid_t pid, std::chrono::milliseconds limit, int& status) {
 
 class RealProcess : public IProcess {
   public:
-    explicit RealProcess(pid_t pid) : m_pid(pid) {}
+    explicit RealProcess(pid_t pid, int outputFd = -1) : m_pid(pid), m_outputFd(outputFd) {}
     ~RealProcess() override {
         if (!m_reaped) {
             terminate();
         }
+        if (m_outputFd >= 0) {
+            ::close(m_outputFd);
+        }
     }
     int pid() const override { return m_pid; }
+    int outputFd() const override { return m_outputFd; }
+    bool sendSignal(int signal) override {
+        if (!running()) {
+            return false;
+        }
+        return ::kill(m_pid, signal) == 0;
+    }
     bool running() override {
         if (m_reaped) {
             return false;
@@ -142,29 +157,66 @@ class RealProcess : public IProcess {
 
   private:
     pid_t m_pid;
+    int m_outputFd;
     bool m_reaped = false;
     int m_status = -1;
 };
 
 class EmulatedProcess : public IProcess {
   public:
-    explicit EmulatedProcess(int pid) : m_pid(pid) {}
+    EmulatedProcess(int pid, bool pipeOutput, const std::string& output) : m_pid(pid) {
+        int fds[2];
+        if (pipeOutput && ::pipe2(fds, O_CLOEXEC) == 0) {
+            m_readFd = fds[0];
+            m_writeFd = fds[1];
+            // The pipe's buffer takes a small mimicked output at once.
+            if (!output.empty()) {
+                (void)!::write(m_writeFd, output.data(), output.size());
+            }
+        }
+    }
+    ~EmulatedProcess() override {
+        end();
+        if (m_readFd >= 0) {
+            ::close(m_readFd);
+        }
+    }
     int pid() const override { return m_pid; }
+    int outputFd() const override { return m_readFd; }
     bool running() override { return m_running; }
-    void terminate() override { m_running = false; }
+    void terminate() override { end(); }
     int wait() override {
-        m_running = false;
+        end();
         return 0;
     }
 
   private:
+    void end() {
+        m_running = false;
+        if (m_writeFd >= 0) {
+            ::close(m_writeFd);
+            m_writeFd = -1;
+        }
+    }
     int m_pid;
     bool m_running = true;
+    int m_readFd = -1;
+    int m_writeFd = -1;
 };
 
 std::atomic<ICommandRunner*> g_runner{nullptr};
 
 }  // namespace
+
+bool IProcess::sendSignal(int signal) {
+    if (!running()) {
+        return false;
+    }
+    if (signal == SIGTERM || signal == SIGKILL) {
+        terminate();
+    }
+    return true;
+}
 
 std::string programName(const std::vector<std::string>& argv) {
     if (argv.empty()) {
@@ -260,20 +312,31 @@ CommandResult RealCommandRunner::run(const std::vector<std::string>& argv, const
 std::unique_ptr<IProcess> RealCommandRunner::start(const std::vector<std::string>& argv,
                                                    const CommandOptions& options) {
     int outFd = -1;
+    int readFd = -1;
     if (!options.outputFile.empty()) {
         outFd = openOutputFile(options.outputFile);
         if (outFd < 0) {
             return nullptr;
         }
+    } else if (options.pipeOutput) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            return nullptr;
+        }
+        readFd = fds[0];
+        outFd = fds[1];
     }
-    pid_t pid = spawn(argv, outFd, -1);
+    pid_t pid = spawn(argv, outFd, readFd, options.newProcessGroup);
     if (outFd >= 0) {
         ::close(outFd);
     }
     if (pid < 0) {
+        if (readFd >= 0) {
+            ::close(readFd);
+        }
         return nullptr;
     }
-    return std::make_unique<RealProcess>(pid);
+    return std::make_unique<RealProcess>(pid, readFd);
 }
 
 EmulatedCommandRunner::EmulatedCommandRunner() {
@@ -332,16 +395,26 @@ CommandResult EmulatedCommandRunner::run(const std::vector<std::string>& argv,
 std::unique_ptr<IProcess> EmulatedCommandRunner::start(const std::vector<std::string>& argv,
                                                        const CommandOptions& options) {
     bool passThrough = false;
+    Handler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_records.push_back(argv);
-        passThrough = m_passThrough.count(programName(argv)) != 0;
+        auto name = programName(argv);
+        passThrough = m_passThrough.count(name) != 0;
+        auto it = m_handlers.find(name);
+        if (it != m_handlers.end()) {
+            handler = it->second;
+        }
     }
     if (passThrough) {
         return m_real.start(argv, options);
     }
+    std::string output;
+    if (handler) {
+        output = handler(argv).output;
+    }
     static std::atomic<int> nextPid{40000};
-    return std::make_unique<EmulatedProcess>(nextPid++);
+    return std::make_unique<EmulatedProcess>(nextPid++, options.pipeOutput, output);
 }
 
 void EmulatedCommandRunner::setHandler(const std::string& tool, Handler handler) {

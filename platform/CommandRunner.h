@@ -18,6 +18,12 @@ struct CommandOptions {
     bool captureOutput = true;             // standard output and error into CommandResult::output
     std::string outputFile;                // when set, standard output goes to this file (0600)
     size_t maxOutput = 4 * 1024 * 1024;    // captured bytes beyond this are dropped
+    // start() only: the program's standard output and error go into a pipe whose read end
+    // IProcess::outputFd() gives (the process object owns it).
+    bool pipeOutput = false;
+    // start() only: the program leads a process group of its own, so a signal to the service's
+    // group (a terminal's Ctrl-C) does not reach it.
+    bool newProcessGroup = false;
 };
 
 struct CommandResult {
@@ -35,6 +41,11 @@ class IProcess {
     virtual bool running() = 0;
     virtual void terminate() = 0;  // SIGTERM, then SIGKILL after a grace period; reaps it
     virtual int wait() = 0;        // exit status
+    // Sends one signal; false when the process is gone. The emulated process ends on SIGTERM
+    // and SIGKILL as a well-behaved tool would.
+    virtual bool sendSignal(int signal);
+    // Read end of the output pipe (CommandOptions::pipeOutput), -1 without one.
+    virtual int outputFd() const { return -1; }
 };
 
 class ICommandRunner {
@@ -63,7 +74,9 @@ class EmulatedCommandRunner : public ICommandRunner {
     std::unique_ptr<IProcess> start(const std::vector<std::string>& argv,
                                     const CommandOptions& options = {}) override;
 
-    // Mimic of one tool, by its program name (the last path element of argv[0]).
+    // Mimic of one tool, by its program name (the last path element of argv[0]). For start() with
+    // pipeOutput the handler's output is what the process writes into its pipe before it falls
+    // silent (the pipe stays open until the process ends).
     void setHandler(const std::string& tool, Handler handler);
     void setPassThrough(const std::string& tool, bool passThrough);
 
