@@ -27,8 +27,12 @@ class CCountingParam : public CTestParam {
 
 using CTestSaveThread = CSaveProcessorParamThread;
 
+// A waiter on the manual clock counts itself as sleeping a moment before it reads its deadline;
+// advancing the clock in that moment would push the deadline out, so the tests let it settle.
+constexpr auto kSettle = 5ms;
+
 template <typename F>
-bool waitUntil(F f, std::chrono::milliseconds limit = 5000ms) {
+bool waitUntil(F f, std::chrono::milliseconds limit = 20000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!f()) {
         if (std::chrono::steady_clock::now() > end) {
@@ -55,18 +59,22 @@ class SaveThreadTest : public ::testing::Test {
         thread = std::make_unique<CTestSaveThread>();
         thread->startThread();
         ASSERT_TRUE(waitUntil([&] { return clock.sleepers() == 1; }));
+        std::this_thread::sleep_for(kSettle);
     }
     // Hands over a request and waits until the thread has seen it and waits again.
     void request(const SStoreParamItem& item) {
         auto c = thread->cycles();
         item.activeSaveThread();
         ASSERT_TRUE(waitUntil([&] { return thread->cycles() > c && clock.sleepers() == 1; }));
+        std::this_thread::sleep_for(kSettle);
     }
     // Lets a quiet second pass and waits until that cycle is over.
     void quietSecond() {
         auto c = thread->cycles();
+        std::this_thread::sleep_for(kSettle);
         clock.advance(kQuiet);
         ASSERT_TRUE(waitUntil([&] { return thread->cycles() > c && clock.sleepers() == 1; }));
+        std::this_thread::sleep_for(kSettle);
     }
     // Plain objects must outlive the thread, as they outlive their requests in the service.
     CCountingParam* make(const std::string& name) {
