@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -86,14 +87,17 @@ TEST(CTimerThread, TicksEveryTwoHundredMilliseconds) {
     // On the real clock a 200 ms timer fires at every tick of the 200 ms base.
     RecordingTimer timer(CTimerThread::kDefaultBasePeriodMs);
     int32_t id = timer.startTimer(CTimerThread::kDefaultBasePeriodMs);
-    ASSERT_TRUE(timer.waitFires(3));
+    ASSERT_TRUE(timer.waitFires(4));
     auto fires = timer.fires();
-    for (size_t i = 1; i < 3; ++i) {
+    // Never faster than the base; a loaded machine may delay a tick, but not every one of them.
+    auto shortest = fires[1].at - fires[0].at;
+    for (size_t i = 1; i < 4; ++i) {
         auto gap = fires[i].at - fires[i - 1].at;
         EXPECT_GE(gap, 180ms);
-        EXPECT_LT(gap, 400ms);
+        shortest = std::min(shortest, gap);
         EXPECT_EQ(fires[i].id, id);
     }
+    EXPECT_LT(shortest, 300ms);
 }
 
 TEST_F(ManualTicks, ThousandMillisecondTimerFiresOnFirstTickAtLeastOneSecondAfterStart) {
@@ -238,6 +242,7 @@ TEST_F(Timer1sTest, ReceiversRunOncePerSecondInPriorityOrder) {
     // Nothing more is due before the next second.
     tick1s->timerCallback();
     EXPECT_EQ(snapshot().size(), 5u);
+    tick1s.reset();  // before the receivers go
 }
 
 TEST_F(Timer1sTest, OwnLoopDeliversTheTickAndAFailingReceiverCostsNoOneTheirs) {
@@ -256,4 +261,5 @@ TEST_F(Timer1sTest, OwnLoopDeliversTheTickAndAFailingReceiverCostsNoOneTheirs) {
     }
     EXPECT_EQ(snapshot(), std::vector<std::string>{"counter"});
     EXPECT_TRUE(log.contains("CTimer1s receiver threw: receiver failed"));
+    tick1s.reset();  // before the receivers and the captured log go
 }

@@ -1,5 +1,7 @@
 #include "runtime/app/CCenterManager.h"
 
+#include <spdlog/spdlog.h>
+
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
 
@@ -15,6 +17,9 @@ CCenterManager& CCenterManager::getInstance() {
 //   appendLastCharToFile on its file, its HTTP server object, storage manager, operation-log
 //   manager, central-control monitor-command, timed-command and button managers.
 CCenterManager::CCenterManager() {
+    // The logging registry is built before this object, so it is destroyed after it: the threads
+    // stopped by the destructor may still log.
+    spdlog::default_logger_raw();
     m_workerManager = std::make_unique<CWorkerManager>();
     m_threadManager = std::make_unique<CThreadManager>();
 }

@@ -116,7 +116,12 @@ class RWLock {
 // hand; tasks still queued are dropped.
 class SelfMessagerThread {
   public:
-    SelfMessagerThread() : m_thread(&SelfMessagerThread::loop, this) {}
+    SelfMessagerThread() {
+        // The logging registry is built before this object, so it is destroyed after it: the threads
+        // stopped by the destructor may still log.
+        spdlog::default_logger_raw();
+        m_thread = std::thread(&SelfMessagerThread::loop, this);
+    }
     ~SelfMessagerThread() {
         shutDownFlag() = true;
         {
@@ -175,7 +180,7 @@ class SelfMessagerThread {
     std::condition_variable m_cond;
     std::deque<std::function<void()>> m_tasks;
     bool m_stop = false;
-    std::thread m_thread;  // last: starts after the members it uses exist
+    std::thread m_thread;
 };
 
 class SelfMessager {

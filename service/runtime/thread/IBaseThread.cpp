@@ -12,7 +12,11 @@ namespace {
 constexpr auto kFailedPassBackoff = std::chrono::milliseconds(10);
 }  // namespace
 
-IBaseThread::IBaseThread(const std::string& name) : m_name(name) {}
+IBaseThread::IBaseThread(const std::string& name) : m_name(name) {
+    // The logging registry is built before this object, so it is destroyed after it: the thread
+    // stopped by the destructor may still log.
+    spdlog::default_logger_raw();
+}
 
 IBaseThread::~IBaseThread() {
     {

@@ -31,6 +31,9 @@ void onTick(evutil_socket_t, short, void* self) {
 }  // namespace
 
 CTimerThread::CTimerThread(int basePeriodMs) : m_startTime(platform::clock().now()) {
+    // The logging registry is built before this object, so it is destroyed after it: the loop
+    // stopped by the destructor may still log.
+    spdlog::default_logger_raw();
     initTimer(basePeriodMs);
 }
 

@@ -19,7 +19,12 @@ MultiTimerManager& MultiTimerManager::GetInstance() {
     return instance;
 }
 
-MultiTimerManager::MultiTimerManager() : m_worker(&MultiTimerManager::workerLoop, this) {}
+MultiTimerManager::MultiTimerManager() {
+    // The logging registry is built before this object, so it is destroyed after it: the threads
+    // stopped by the destructor may still log.
+    spdlog::default_logger_raw();
+    m_worker = std::thread(&MultiTimerManager::workerLoop, this);
+}
 
 MultiTimerManager::~MultiTimerManager() {
     {

@@ -41,7 +41,12 @@ void CWorker::preRun(std::shared_ptr<CBaseEvent> event) {
     CMiscUtils::setThreadName(m_name);
 }
 
-CWorkerManager::CWorkerManager() : m_pool(std::make_unique<ThreadPool>(kThreadCount)) {}
+CWorkerManager::CWorkerManager() {
+    // The logging registry is built before this object, so it is destroyed after it: the threads
+    // stopped by the destructor may still log.
+    spdlog::default_logger_raw();
+    m_pool = std::make_unique<ThreadPool>(kThreadCount);
+}
 
 CWorkerManager::~CWorkerManager() = default;
 
