@@ -5,11 +5,18 @@
 #include "runtime/app/CCenterManager.h"
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
+#include "utils/capture/CCaptureDMessageThread.h"
+#include "utils/capture/CPowerOnCapturePacketThread.h"
 
 TEST(CThreadManager, StartsEmptyAndInitTwiceChangesNothing) {
     CThreadManager mgr;
     EXPECT_EQ(mgr.getSaveProcessorParamThread(), nullptr);
     mgr.init();
+    // The capture threads exist but run only when the debug configuration asks for them.
+    ASSERT_NE(mgr.getPowerOnCapturePacketThread(), nullptr);
+    ASSERT_NE(mgr.getCaptureDMessageThread(), nullptr);
+    EXPECT_FALSE(mgr.getPowerOnCapturePacketThread()->threadIsRunning());
+    EXPECT_FALSE(mgr.getCaptureDMessageThread()->threadIsRunning());
     auto* save = mgr.getSaveProcessorParamThread();
     auto* upload = mgr.getActiveUploadDataThread();
     auto* capture = mgr.getPowerOnCapturePacketThread();

@@ -1,6 +1,8 @@
 #include "runtime/thread/CThreadManager.h"
 
 #include "runtime/thread/IBaseThread.h"
+#include "utils/capture/CCaptureDMessageThread.h"
+#include "utils/capture/CPowerOnCapturePacketThread.h"
 
 namespace {
 
@@ -32,13 +34,11 @@ CThreadManager::~CThreadManager() {
 }
 
 void CThreadManager::init() {
-    // Build order (one line per thread, with its header included above):
-    //   buildThread(m_activeUploadThread, EStart::Now);
-    //   buildThread(m_saveThread, EStart::Now);
-    //   buildThread(m_powerOnCaptureThread, EStart::Later);   // started by the debug configuration
-    //   buildThread(m_dmessageCaptureThread, EStart::Later);  // started by the debug configuration
-    //   buildThread(m_scheduledTasksThread, EStart::Now);
-    // None of these thread classes is part of the service yet.
+    // Build order; a thread whose class is not part of the service yet has no line:
+    //   active-upload thread (started at once), save thread (started at once), the two capture
+    //   threads below, scheduled-task thread (started at once).
+    buildThread(m_powerOnCaptureThread, EStart::Later);   // started by the debug configuration
+    buildThread(m_dmessageCaptureThread, EStart::Later);  // started by the debug configuration
 }
 
 void CThreadManager::startThreadAfterLoadParam() {}
