@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/common/TypedIndex.h"
+
+// One byte per output group: the automatic frequency-multiplication state the back plane measures.
+struct tagUAutoFreqMultInfo {
+    uint8_t value = 0;
+};
+
+// The group's frequency multiplication: the automatic state measured by the back plane.
+class COutputGroupFreqMult {
+  public:
+    // True when the automatic state changed.
+    bool UpdateAutoFreqMultInfo(tagUAutoFreqMultInfo info);
+    tagUAutoFreqMultInfo getAutoFreqMultInfo() const;
+
+  private:
+    mutable std::mutex m_mutex;
+    tagUAutoFreqMultInfo m_auto;
+};
+
+// The group's colour: its own brightness, the automatic brightness the back plane measures and
+// the colour-temperature record.
+class COutputGroupColor {
+  public:
+    static constexpr uint8_t kLinearBrightnessFlag = 0x02;
+
+    std::vector<uint8_t> GetOGColorTemperature() const;
+    void setOGColorTemperature(std::vector<uint8_t> record);
+    uint8_t GetOGBright() const;
+    void setOGBright(uint8_t bright);
+    // 1 when enable or value changed.
+    int32_t SetOGAutoBright(uint8_t enable, uint8_t value);
+    void SetOGAutoBrightEnable(uint8_t enable);
+    uint8_t getAutoBrightEnable() const;
+    uint8_t getAutoBrightValue() const;
+    // Pushes the group's colour parameters to the host.
+    void paramChangeNotify(uint16_t ansHeaderType, uint32_t value);
+    uint32_t getNotifyCount() const { return m_notifies.load(); }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<uint8_t> m_colorTemperature = std::vector<uint8_t>(8, 0);
+    uint8_t m_bright = 255;
+    uint8_t m_autoEnable = 0;
+    uint8_t m_autoValue = 0;
+    std::atomic<uint32_t> m_notifies{0};
+};
+
+// Real-time parameters: whether the group's output boards run as backup.
+class COutputGroupRealTimeParam {
+  public:
+    explicit COutputGroupRealTimeParam(class COutputGroup* group) : m_group(group) {}
+    // Re-applies the backup work mode from the output boards' backup flags; true when it changed.
+    bool updateBackupWorkMode();
+    void setBackupBoardFlags(const std::vector<bool>& flags);
+
+  private:
+    COutputGroup* m_group;
+    std::mutex m_mutex;
+    std::vector<bool> m_flags;
+    bool m_backupWork = false;
+};
+
+// One logical screen. Only what the board models reach is here.
+class COutputGroup {
+  public:
+    explicit COutputGroup(SScreenGroupId idx);
+
+    SScreenGroupId getOutputGroupIdx() const { return m_idx; }
+    COutputGroupFreqMult* getFreqMult() { return &m_freqMult; }
+    COutputGroupColor* getColor() { return &m_color; }
+    COutputGroupRealTimeParam* getRealTimeParam() { return &m_realTime; }
+
+  private:
+    SScreenGroupId m_idx;
+    COutputGroupFreqMult m_freqMult;
+    COutputGroupColor m_color;
+    COutputGroupRealTimeParam m_realTime;
+};
+
+// The output groups of the device.
+class COutputGroupManger {
+  public:
+    static constexpr uint8_t kMaxOutputGroupCnt = 20;
+
+    uint8_t getMaxOutputGroupCnt() const { return kMaxOutputGroupCnt; }
+    std::shared_ptr<COutputGroup> getOutputGroup(SScreenGroupId idx) const;
+    std::vector<std::shared_ptr<COutputGroup>> getVectorOutputGroup() const;
+    std::shared_ptr<COutputGroup> createOutputGroup(SScreenGroupId idx);
+    void DeleteAllOutputGroup();
+
+  private:
+    mutable std::mutex m_mutex;
+    std::map<uint8_t, std::shared_ptr<COutputGroup>> m_groups;
+};
