@@ -227,3 +227,19 @@ TEST_F(SaveThreadTest, ObjectNotifiesTheThreadItself) {
 }
 
 }  // namespace
+
+#include "runtime/thread/CThreadManager.h"
+
+namespace {
+
+TEST(SaveThreadManager, ThreadManagerBuildsAndStartsTheSaveThread) {
+    TempDeviceRoot root;
+    CThreadManager mgr;
+    mgr.init();
+    auto* save = mgr.getSaveProcessorParamThread();
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->threadIsRunning());
+    EXPECT_EQ(save->threadName(), "CSaveProcessorParamThread");
+}
+
+}  // namespace
