@@ -316,6 +316,11 @@ void EmulatedFpga::answerOnSpi(std::vector<uint8_t> frame, bool interrupt) {
     }
 }
 
+void EmulatedFpga::answerOnSpiUnchecked(std::vector<uint8_t> bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spiPending.push_back(std::move(bytes));
+}
+
 void EmulatedFpga::answerOnRaw(std::vector<uint8_t> frame) {
     std::vector<uint8_t> out(kLinkHeaderSize, 0);
     std::copy(kArmMac, kArmMac + 6, out.begin());

@@ -103,6 +103,8 @@ class EmulatedFpga {
     // marker and the length (filled here); on the raw link the link header is put in front.
     void answerOnSpi(std::vector<uint8_t> frame, bool raiseInterrupt);
     void answerOnRaw(std::vector<uint8_t> frame);
+    // Queues SPI answer bytes exactly as given (a misbehaving FPGA: wrong marker or length).
+    void answerOnSpiUnchecked(std::vector<uint8_t> bytes);
     void answer(const FpgaRequest& request, std::vector<uint8_t> frame, bool raiseInterrupt = false);
     // An FPGA-to-ARM frame: head (slot, board type, chip index, data length) and body from the
     // command byte on.
