@@ -166,6 +166,7 @@ TEST_F(ManualTicks, KillTwiceLogsNotFoundAndHandlersMayKillTheirOwnTimer) {
 
     EXPECT_EQ(timer->killTimer(once), 0);
     EXPECT_TRUE(log.contains("CTimerThread/killTimer timerId " + std::to_string(once) + " not found"));
+    timer.reset();  // its loop thread logs too: it ends before the captured log goes
 }
 
 TEST(CTimerThread, IdsAreUniqueAcrossTimerThreads) {
