@@ -1,0 +1,163 @@
+#include "module/base/simulator/startup/CParamInitWorker.h"
+
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "module/progressInfo/CDeviceBootManger.h"
+#include "platform/Clock.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/app/CMiscUtils.h"
+#include "runtime/worker/CWorkerManager.h"
+
+namespace {
+
+const CWorkerRegistrar<CParamInitWorker> s_paramInitWorker(APP_EVENT_PARAM_INIT);
+
+void call(const std::function<void()>& f) {
+    if (f) {
+        f();
+    }
+}
+
+}  // namespace
+
+CParamInitWorker::SEnvironment& CParamInitWorker::environment() {
+    static SEnvironment env;
+    return env;
+}
+
+std::shared_ptr<CBaseEvent> CParamInitWorker::chainEvents(
+    const std::vector<std::shared_ptr<CBaseEvent>>& events) {
+    std::shared_ptr<CBaseEvent> first;
+    std::shared_ptr<CBaseEvent> previous;
+    for (const auto& e : events) {
+        if (!e) {
+            continue;
+        }
+        if (previous) {
+            previous->setNextEvent(e);
+        } else {
+            first = e;
+        }
+        previous = e;
+    }
+    return first;
+}
+
+void CParamInitWorker::SendParamToFpgaPowerOn() {
+    const SEnvironment& env = environment();
+    call(env.sendInvalidFrames);
+    platform::clock().sleepFor(kPushPause);
+    call(env.sendPowerOnParams);
+    platform::clock().sleepFor(kPushPause);
+}
+
+void CParamInitWorker::process(std::shared_ptr<CBaseEvent> event) {
+    SEnvironment env = environment();
+    CMiscUtils::setThreadName(getName());
+    CDeviceBootManger* boot = env.bootManager ? env.bootManager() : nullptr;
+    auto report = [&](EDeviceStartupStep step, uint16_t status) {
+        if (boot != nullptr) {
+            boot->setDeviceStartupStepInfo(step, status);
+        }
+    };
+
+    spdlog::info("waitConfigIPAddress begin");
+    report(DEVICE_STARTUP_STEP_IP_CONFIG, startupStatus::kRunning);
+    bool configured = env.waitConfigIPAddress ? env.waitConfigIPAddress() : true;
+    report(DEVICE_STARTUP_STEP_IP_CONFIG, configured ? startupStatus::kDone : startupStatus::kStepFailed);
+    spdlog::info("waitConfigIPAddress end");
+
+    call(env.updateStorageFigures);
+    call(env.refreshOutputGroups);
+
+    report(DEVICE_STARTUP_STEP_PARAM_TO_FPGA, startupStatus::kRunning);
+    SendParamToFpgaPowerOn();
+    report(DEVICE_STARTUP_STEP_PARAM_TO_FPGA, startupStatus::kDone);
+
+    call(env.startThreadAfterLoadParam);
+    call(env.audioAndCentralControlPowerOn);
+    call(env.sendHotStandby);
+    platform::clock().sleepFor(kBeforeEventsPause);
+
+    auto started = platform::clock().now();
+    std::vector<std::shared_ptr<CBaseEvent>> events =
+        env.initEvents ? env.initEvents() : std::vector<std::shared_ptr<CBaseEvent>>{};
+    spdlog::info("initEvents size {}", events.size());
+    if (auto first = chainEvents(events)) {
+        CWorkerManager* workers = CCenterManager::getInstance().getWorkerManager();
+        try {
+            if (workers != nullptr) {
+                workers->run(first, EVENT_RUN_SYNC);
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("CParamInitWorker::process event chain failed: {}", e.what());
+        }
+    }
+    auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(platform::clock().now() - started);
+    spdlog::info("CParamInitWorker::process initEvents duration={}", duration.count());
+
+    call(env.paramInitEndPowerOn);
+    if (env.setDeviceParamReady) {
+        env.setDeviceParamReady(true);
+    }
+
+    if (!(env.hotStandbyEnabled && env.hotStandbyEnabled())) {
+        auto groups = env.outputGroupLayers ? env.outputGroupLayers() : std::vector<SGroupLayers>{};
+        SignalLookup signal = env.layerSignal;
+        auto release = env.releaseOutputPorts;
+        std::thread([groups, signal, release] {
+            try {
+                runOutputWatcher(groups, signal, release);
+            } catch (const std::exception& e) {
+                spdlog::error("output watcher failed: {}", e.what());
+            }
+        }).detach();
+    }
+    call(env.startServices);
+}
+
+void CParamInitWorker::runOutputWatcher(const std::vector<SGroupLayers>& groups, const SignalLookup& signal,
+                                        const std::function<void()>& release) {
+    auto start = platform::clock().now();
+    bool ready = groups.empty();
+    while (!ready) {
+        bool allPassed = true;
+        for (const auto& group : groups) {
+            spdlog::info("og_check is {}", group.groupIndex);
+            bool groupPassed = true;
+            for (const auto& layer : group.layers) {
+                spdlog::info("og_check layer info slot is {} port is {}", layer.slot, layer.port);
+                std::optional<bool> hasSignal = signal ? signal(layer) : std::nullopt;
+                if (!hasSignal.has_value()) {
+                    continue;  // a board or port that is not present never holds the outputs back
+                }
+                spdlog::info("og_check idx is {}", layer.port);
+                if (platform::clock().now() - start > kWatcherTimeout) {
+                    spdlog::info("og layer info is timeout");
+                    call(release);
+                    return;
+                }
+                if (!*hasSignal) {
+                    spdlog::info("og_check is not connect ");
+                    groupPassed = false;
+                    break;
+                }
+            }
+            if (!groupPassed) {
+                allPassed = false;
+                break;
+            }
+        }
+        if (allPassed) {
+            ready = true;
+            break;
+        }
+        spdlog::info("og_check is not ready, sleep 100ms");
+        platform::clock().sleepFor(kWatcherPassPause);
+    }
+    platform::clock().sleepFor(kReleasePause);
+    call(release);
+    spdlog::info("og layer info isReady");
+}
