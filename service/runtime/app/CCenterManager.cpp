@@ -2,6 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/DeviceRoot.h"
+#include "runtime/services/CConfigParamFileHandler.h"
+#include "runtime/services/CConfigParamManager.h"
+#include "runtime/services/CConfigParamManagerHttpserver.h"
+#include "runtime/services/CServiceManager.h"
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
 
@@ -22,6 +27,21 @@ CCenterManager::CCenterManager() {
     spdlog::default_logger_raw();
     m_workerManager = std::make_unique<CWorkerManager>();
     m_threadManager = std::make_unique<CThreadManager>();
+    m_serviceManager = std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{});
+
+    // The debug settings are in force before any later manager is built.
+    const std::string configPath = platform::devicePath(CConfigParamManager::kDefaultPath);
+    m_configParamManager = std::make_unique<CConfigParamManager>(configPath);
+    m_configParamManager->loadParam();
+    CThreadManager* threads = m_threadManager.get();
+    SConfigParamContext context{m_configParamManager.get(),
+                                [threads] { return threads->getPowerOnCapturePacketThread(); },
+                                [threads] { return threads->getCaptureDMessageThread(); }};
+    m_configParamFileHandler =
+        std::make_unique<CConfigParamFileHandler>(context, CConfigParamManager::kDefaultPath);
+    // Touching the file lets the watcher's callbacks apply the loaded settings on its thread.
+    CConfigParamManager::appendLastCharToFile(configPath);
+    m_configParamHttpserver = std::make_unique<CConfigParamManagerHttpserver>(m_configParamManager.get());
 }
 
 // Destruction order: worker pool first (an event still running may use the managers freed after
@@ -31,5 +51,11 @@ CCenterManager::CCenterManager() {
 // the service manager.
 CCenterManager::~CCenterManager() {
     m_workerManager.reset();
+    // The watcher's callbacks use the capture threads and the debug-configuration manager: the
+    // watcher stops before either goes.
+    m_configParamFileHandler.reset();
     m_threadManager.reset();
+    m_configParamManager.reset();
+    m_configParamHttpserver.reset();
+    m_serviceManager.reset();
 }

@@ -4,6 +4,12 @@
 
 class CWorkerManager;
 class CThreadManager;
+class CConfigParamManager;
+class CConfigParamFileHandler;
+class CConfigParamManagerHttpserver;
+namespace core {
+class CServiceManager;
+}
 
 // Process-wide owner of the service's managers: building it builds every manager in a fixed
 // order and starts the threads those managers start; the destructor frees them in a fixed order.
@@ -18,6 +24,8 @@ class CCenterManager {
 
     CWorkerManager* getWorkerManager() const { return m_workerManager.get(); }
     CThreadManager* getThreadManager() const { return m_threadManager.get(); }
+    core::CServiceManager* GetServiceManager() const { return m_serviceManager.get(); }
+    CConfigParamManager* getConfigParamManager() const { return m_configParamManager.get(); }
 
   private:
     CCenterManager();
@@ -25,4 +33,8 @@ class CCenterManager {
 
     std::unique_ptr<CWorkerManager> m_workerManager;
     std::unique_ptr<CThreadManager> m_threadManager;
+    std::unique_ptr<core::CServiceManager> m_serviceManager;
+    std::unique_ptr<CConfigParamManager> m_configParamManager;
+    std::unique_ptr<CConfigParamFileHandler> m_configParamFileHandler;
+    std::unique_ptr<CConfigParamManagerHttpserver> m_configParamHttpserver;
 };
