@@ -7,10 +7,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "core/loop/CLibevent.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "runtime/app/CApplication.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
+#include "runtime/common/CSingleton.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
 #include "utils/config/CConsoleParam.h"
@@ -70,10 +72,9 @@ int main(int argc, char** argv) {
 
     lockProgramFileWait();
 
-    // The host event loop takes over the main thread here; until it exists the service idles.
-    while (true) {
-        ::pause();
-    }
+    // The host event loop takes over the main thread until an interrupt ends it.
+    CSingleton<CLibevent>::getInstance().run(CLibevent::tcpPortFromEnvironment(CLibevent::kDefaultTcpPort),
+                                             static_cast<uint32_t>(consoleParam->getPort()));
 
     std::this_thread::sleep_for(std::chrono::seconds(1));
     spdlog::info("TrellanService exited!!!\n");

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/interface/CDataManager.h"
+#include "core/output/COutputManager.h"
 #include "platform/DeviceRoot.h"
 #include "runtime/services/CConfigParamFileHandler.h"
 #include "runtime/services/CConfigParamManager.h"
@@ -25,7 +27,11 @@ CCenterManager::CCenterManager() {
     // The logging registry is built before this object, so it is destroyed after it: the threads
     // stopped by the destructor may still log.
     spdlog::default_logger_raw();
+    // Frames queued from here on are handled.
+    m_dataManager = std::make_unique<CDataManager>();
+    m_dataManager->startThread();
     m_workerManager = std::make_unique<CWorkerManager>();
+    m_outputManager = std::make_unique<COutputManager>();
     m_threadManager = std::make_unique<CThreadManager>();
     m_serviceManager = std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{});
 
@@ -55,6 +61,12 @@ CCenterManager::~CCenterManager() {
     // watcher stops before either goes.
     m_configParamFileHandler.reset();
     m_threadManager.reset();
+    // No handler may still hand frames to the output manager while it goes.
+    if (m_dataManager) {
+        m_dataManager->notifyAndWaitThreadStop();
+    }
+    m_outputManager.reset();
+    m_dataManager.reset();
     m_configParamManager.reset();
     m_configParamHttpserver.reset();
     m_serviceManager.reset();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class CDataManager;
+class COutputManager;
 class CWorkerManager;
 class CThreadManager;
 class CConfigParamManager;
@@ -22,6 +24,8 @@ class CCenterManager {
     CCenterManager(const CCenterManager&) = delete;
     CCenterManager& operator=(const CCenterManager&) = delete;
 
+    CDataManager* getDataManager() const { return m_dataManager.get(); }
+    COutputManager* getOutputManager() const { return m_outputManager.get(); }
     CWorkerManager* getWorkerManager() const { return m_workerManager.get(); }
     CThreadManager* getThreadManager() const { return m_threadManager.get(); }
     core::CServiceManager* GetServiceManager() const { return m_serviceManager.get(); }
@@ -31,7 +35,9 @@ class CCenterManager {
     CCenterManager();
     ~CCenterManager();
 
+    std::unique_ptr<CDataManager> m_dataManager;
     std::unique_ptr<CWorkerManager> m_workerManager;
+    std::unique_ptr<COutputManager> m_outputManager;
     std::unique_ptr<CThreadManager> m_threadManager;
     std::unique_ptr<core::CServiceManager> m_serviceManager;
     std::unique_ptr<CConfigParamManager> m_configParamManager;

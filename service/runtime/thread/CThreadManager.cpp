@@ -1,5 +1,6 @@
 #include "runtime/thread/CThreadManager.h"
 
+#include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/paramStore/CSaveProcessorParamThread.h"
 #include "runtime/thread/IBaseThread.h"
 #include "utils/capture/CCaptureDMessageThread.h"
@@ -38,6 +39,7 @@ void CThreadManager::init() {
     // Build order; a thread whose class is not part of the service yet has no line:
     //   active-upload thread (started at once), save thread (started at once), the two capture
     //   threads below, scheduled-task thread (started at once).
+    buildThread(m_activeUploadThread, EStart::Now);
     buildThread(m_saveThread, EStart::Now);
     buildThread(m_powerOnCaptureThread, EStart::Later);   // started by the debug configuration
     buildThread(m_dmessageCaptureThread, EStart::Later);  // started by the debug configuration

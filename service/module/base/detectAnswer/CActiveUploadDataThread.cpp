@@ -1,0 +1,196 @@
+#include "module/base/detectAnswer/CActiveUploadDataThread.h"
+
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "core/interface/CDataManager.h"
+#include "core/loop/CLibevent.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
+
+namespace {
+std::mutex g_currentMutex;
+CActiveUploadDataThread* g_current = nullptr;
+std::unique_ptr<CActiveUploadDataThread> g_owned;
+}  // namespace
+
+CActiveUploadDataThread::CActiveUploadDataThread() : IBaseThread("CActiveUploadDataThread") {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    if (g_current == nullptr) {
+        g_current = this;
+    }
+}
+
+CActiveUploadDataThread::~CActiveUploadDataThread() {
+    {
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        if (g_current == this) {
+            g_current = nullptr;
+        }
+    }
+    m_queueCv.notify_all();
+    notifyAndWaitThreadStop();
+    spdlog::info("CActiveUploadDataThread thread destroyed");
+}
+
+CActiveUploadDataThread* CActiveUploadDataThread::current() {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    return g_current;
+}
+
+void CActiveUploadDataThread::ensureRunning() {
+    CActiveUploadDataThread* existing = current();
+    if (existing != nullptr) {
+        if (!existing->threadIsRunning()) {
+            existing->startThread();
+        }
+        return;
+    }
+    g_owned = std::make_unique<CActiveUploadDataThread>();
+    g_owned->startThread();
+}
+
+void CActiveUploadDataThread::stopOwned() {
+    g_owned.reset();
+}
+
+void CActiveUploadDataThread::clientsChanged() {
+    CActiveUploadDataThread* t = current();
+    if (t == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(t->m_queueMutex);
+        t->m_clientsChanged = true;
+    }
+    t->m_queueCv.notify_all();
+}
+
+size_t CActiveUploadDataThread::pendingCount() {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_pending.size();
+}
+
+void CActiveUploadDataThread::addSharedPtrPushObjAndActive(
+    const std::vector<std::shared_ptr<IDataToHost>>& pushes, EUploadMethod method) {
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        bool wasEmpty = m_pending.empty();
+        for (const auto& p : pushes) {
+            if (p) {
+                m_pending.push_back(p);
+            }
+        }
+        if (m_pending.size() > kMaxPending) {
+            size_t drop = m_pending.size() - kMaxPending;
+            spdlog::warn("CActiveUploadDataThread: no host takes pushes; {} oldest dropped", drop);
+            m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(drop));
+        }
+        if (method == UM_Queued) {
+            if (wasEmpty) {
+                m_queueCv.notify_one();
+            }
+            return;
+        }
+    }
+    fillFrameAndSend();
+}
+
+void CActiveUploadDataThread::ThreadRun() {
+    {
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        while (m_pending.empty() && threadIsRunning()) {
+            m_queueCv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+    if (!threadIsRunning()) {
+        return;
+    }
+    try {
+        if (!fillFrameAndSend()) {
+            // Nobody to push to: wait for a client instead of polling.
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueCv.wait_for(lock, kNoClientWait,
+                               [this] { return m_clientsChanged || !threadIsRunning(); });
+            m_clientsChanged = false;
+            return;
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("CActiveUploadDataThread: send cycle threw: {}", e.what());
+    }
+    std::this_thread::sleep_for(kCyclePause);
+}
+
+bool CActiveUploadDataThread::fillFrameAndSend() {
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
+    std::vector<tagSTcpClientContext*> clients =
+        CSingleton<CLibevent>::getInstance().getUploadDataTcpClientContexts();
+    if (clients.empty()) {
+        if (!m_warnedNoClient) {
+            spdlog::warn("tcpClients.empty()={}", true);
+            m_warnedNoClient = true;
+        }
+        return false;
+    }
+    m_warnedNoClient = false;
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<IDataToHost>> pushes;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        pushes.swap(m_pending);
+    }
+    // Consecutive pushes of one command (same source and command identifier) make one batch.
+    std::vector<std::vector<std::shared_ptr<IDataToHost>>> batches;
+    for (const auto& p : pushes) {
+        if (batches.empty() ||
+            batches.back().back()->getInterface().getSource() != p->getInterface().getSource() ||
+            batches.back().back()->getCmdId() != p->getCmdId()) {
+            batches.emplace_back();
+        }
+        batches.back().push_back(p);
+    }
+    if (batches.size() > 1) {
+        spdlog::warn("CActiveUploadDataThread::fillFrameAndSend exit diffTcpSrc {}", batches.size());
+    }
+    for (auto& batch : batches) {
+        std::list<std::shared_ptr<SFrameWrapper>> frames;
+        for (auto& p : batch) {
+            p->setUpdateIdx(m_updateIdx);
+            frames.splice(frames.end(), p->fillFrame(false));
+        }
+        CDetectAnswerLast last;
+        last.setUpdateIdx(m_updateIdx);
+        last.setCmdIDAndInterface(batch.back()->getCmdId(), batch.back()->getInterface());
+        frames.splice(frames.end(), last.fillFrame(true));
+        send(clients, frames);
+        m_updateIdx = static_cast<uint16_t>((m_updateIdx + 1u) % kUpdateIndexModulo);
+        spdlog::debug("{}: send frame cnt={}", "fillFrameAndSend", frames.size());
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ms > kSlowCycle) {
+        spdlog::warn("fillFrameAndSend, time={} ms", ms.count());
+    }
+    return true;
+}
+
+void CActiveUploadDataThread::send(const std::vector<tagSTcpClientContext*>& clients,
+                                   const std::list<std::shared_ptr<SFrameWrapper>>& frames) {
+    CDataManager* dm = CCenterManager::getInstance().getDataManager();
+    for (const auto& frame : frames) {
+        for (auto* client : clients) {
+            if (client == nullptr || client->bev == nullptr) {
+                continue;
+            }
+            auto copy = std::make_shared<SFrameWrapper>();
+            copy->assign(frame->data.get(), frame->bufferSize);
+            copy->channelType = FrameChannelType_HTA_LAN;
+            copy->interface.fd = 0;
+            copy->interface.bev = client->bev;
+            copy->tag = "send";
+            if (dm != nullptr) {
+                dm->setOutputFrame(copy);
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "HostFrameBuilder.h"
+#include "LoopSupport.h"
+#include "support/TempDeviceRoot.h"
+
+extern char** environ;
+
+namespace {
+
+// The service built beside this test program (tests/ and service/ share the build folder).
+std::string serviceBinary() {
+    if (const char* dir = std::getenv("TRELLAN_BINARY_DIR")) {
+        return std::string(dir) + "/service/TrellanService";
+    }
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "service" / "TrellanService").string();
+}
+
+// Starts the real device service on ephemeral ports with its own device root.
+class RunningService {
+  public:
+    RunningService() {
+        tcpPort = looptest::freePort(SOCK_STREAM);
+        udpPort = looptest::freePort(SOCK_DGRAM);
+        std::string binary = serviceBinary();
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+        env.push_back("DEVICE_ROOT=" + root.path());
+        env.push_back("DEVICE_EMULATED=1");
+        env.push_back("TRELLAN_HOST_TCP_PORT=" + std::to_string(tcpPort));
+        std::vector<char*> envp;
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string udp = std::to_string(udpPort);
+        char* argv[] = {binary.data(), udp.data(), nullptr};
+        started = posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    }
+    ~RunningService() { stop(); }
+
+    // Interrupts the service as an operator would; its exit status (-1 when it had to be killed).
+    int stop() {
+        if (!started) {
+            return exitStatus;
+        }
+        started = false;
+        ::kill(pid, SIGINT);
+        int status = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return exitStatus;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return exitStatus;
+    }
+    int exitStatus = -1;
+
+    TempDeviceRoot root;
+    pid_t pid = 0;
+    bool started = false;
+    uint16_t tcpPort = 0;
+    uint16_t udpPort = 0;
+};
+
+}  // namespace
+
+TEST(ServiceEndToEnd, HeartbeatAndQueryAnsweredOverTcpAndUdp) {
+    RunningService service;
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient tcp;
+    ASSERT_TRUE(tcp.connectTo(service.tcpPort, 20000));
+
+    tcp.send({0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04});
+    EXPECT_EQ(tcp.read(8), (std::vector<uint8_t>{0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00}));
+
+    // A heartbeat and a query in one write, the query split across two writes after it.
+    auto query = queryFrame(0x7777).bytes();
+    std::vector<uint8_t> burst = {0x99, 0x99, 0x00, 0x08, 0, 0, 0, 0};
+    burst.insert(burst.end(), query.begin(), query.begin() + 10);
+    tcp.send(burst);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tcp.send(std::vector<uint8_t>(query.begin() + 10, query.end()));
+    EXPECT_EQ(tcp.read(8), (std::vector<uint8_t>{0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(tcp.readFrame(), (std::vector<uint8_t>{0xF1, 0x00, 0x00, 0x08, 0, 0, 0, 0}));
+
+    looptest::UdpClient udp;
+    looptest::waitFor([&] {
+        udp.sendTo(service.udpPort, looptest::textBytes("rk-ver"));
+        auto v = udp.receive(200);
+        return !v.empty() && std::string(v.begin(), v.end()).rfind("rk-ver: build time ", 0) == 0;
+    });
+    udp.sendTo(service.udpPort, queryFrame(0x7777, true, 0x0909).bytes());
+    auto packet = udp.receive();
+    ASSERT_EQ(packet.size(), 26u);
+    EXPECT_EQ(bytes::getLE16(packet.data()), 0x00F9);
+    EXPECT_EQ(bytes::getLE16(packet.data() + 16), 0x0909);
+
+    EXPECT_EQ(service.stop(), 0) << "the service ends cleanly on an interrupt";
+}
