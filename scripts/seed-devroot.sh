@@ -11,3 +11,8 @@ fi
 if [ ! -f "$root/emulated/gpio.json" ]; then
   printf '{"83":1,"84":1,"85":0,"86":1}\n' > "$root/emulated/gpio.json"
 fi
+# Supply-rail table of the board types (device data installed with the system).
+if [ ! -f "$root/data/local/videoProcessor/config/boardVoltage.json" ]; then
+  mkdir -p "$root/data/local/videoProcessor/config"
+  cp "$src/service/config/boardVoltage.json" "$root/data/local/videoProcessor/config/boardVoltage.json"
+fi

@@ -157,7 +157,7 @@ std::string defaultText() {
     ]
   },
   "slots": [
-    {"slot": 0, "kind": "input", "boardId": 1, "pcbIndex": 0,
+    {"slot": 0, "kind": "input", "boardId": 1, "pcbIndex": 0, "voltages": [12.0, 3.3, 1.2],
      "chips": [{"chipIdx": 0, "major": 2, "minor": 3, "temperature": 41.0}],
      "ports": [
        {"index": 0, "signal": true, "width": 1920, "height": 1080, "refresh": 60},
@@ -165,16 +165,16 @@ std::string defaultText() {
        {"index": 2, "signal": false},
        {"index": 3, "signal": false}
      ]},
-    {"slot": 1, "kind": "input", "boardId": 2, "pcbIndex": 0,
+    {"slot": 1, "kind": "input", "boardId": 2, "pcbIndex": 0, "voltages": [12.0, 3.3, 1.2],
      "chips": [{"chipIdx": 0, "major": 2, "minor": 1, "temperature": 39.5}],
      "ports": [
        {"index": 0, "signal": true, "width": 1280, "height": 720, "refresh": 60},
        {"index": 1, "signal": false}
      ]},
-    {"slot": 8, "kind": "output", "boardId": 128, "pcbIndex": 1,
+    {"slot": 8, "kind": "output", "boardId": 128, "pcbIndex": 1, "voltages": [12.0, 5.0, 3.3, 1.0],
      "chips": [{"chipIdx": 0, "major": 3, "minor": 0, "temperature": 45.0}],
      "ports": 16},
-    {"slot": 9, "kind": "output", "boardId": 128, "pcbIndex": 1,
+    {"slot": 9, "kind": "output", "boardId": 128, "pcbIndex": 1, "voltages": [11.9, 5.0, 3.3, 1.0],
      "chips": [{"chipIdx": 0, "major": 3, "minor": 0, "temperature": 44.0}],
      "ports": 16}
   ],

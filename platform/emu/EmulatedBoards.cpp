@@ -12,6 +12,9 @@ namespace platform::emu {
 namespace {
 
 constexpr size_t kRecordCommon = 32;
+// Record kind of a board record whose board data are supply-rail readings.
+constexpr size_t kInfoTypeOffset = 6;
+constexpr uint16_t kInfoTypeVoltages = 5;
 constexpr uint16_t kFirstCardSlot = 0x1000;
 constexpr uint8_t kOnline = 0x01;
 constexpr uint8_t kCrcOk = 0x01;
@@ -88,6 +91,24 @@ std::vector<uint8_t> backChip1Payload(const CardDescription& card) {
     return p;
 }
 
+// Supply-rail readings of a card ("voltages": [12.0, 5.0, ...] in the description), two bytes each
+// from the first board-data byte on: whole volts, then 1/256ths.
+bool voltagePayload(const CardDescription& card, std::vector<uint8_t>& payload) {
+    auto it = card.extra.find("voltages");
+    if (it == card.extra.end() || !it->is_array() || it->empty()) {
+        return false;
+    }
+    payload.clear();
+    for (const auto& v : *it) {
+        double volts = v.is_number() ? std::clamp(v.get<double>(), 0.0, 255.99) : 0.0;
+        auto whole = static_cast<uint8_t>(volts);
+        auto frac = static_cast<uint8_t>(std::min(255.0, std::round((volts - whole) * 256.0)));
+        payload.push_back(whole);
+        payload.push_back(frac);
+    }
+    return true;
+}
+
 // The fan record of the smallest chassis: a count and one 8-byte entry per fan.
 std::vector<uint8_t> backFanPayload(const CardDescription& card) {
     const auto fans = static_cast<uint8_t>(extraNumber(card.extra, "fans", kSorrineFans));
@@ -147,7 +168,14 @@ std::vector<uint8_t> EmulatedBoards::buildBoardRecords(const CardDescription& ca
         } else if (back && present && chip.chipIdx == 1) {
             payload = backChip1Payload(card);
         }
+        bool voltages = false;
+        if (!back && present && chip.chipIdx == 0) {
+            voltages = voltagePayload(card, payload);
+        }
         auto r = record(slot, card, chip, present, payload);
+        if (voltages) {
+            bytes::putLE16(r.data() + kInfoTypeOffset, kInfoTypeVoltages);
+        }
         out.insert(out.end(), r.begin(), r.end());
     }
     if (back && present && deviceId == kSorrineDeviceId) {

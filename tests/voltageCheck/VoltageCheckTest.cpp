@@ -6,6 +6,9 @@
 #include "module/subBoard/voltageMonitor/voltageMonitor.h"
 #include "platform/ByteOrder.h"
 #include "runtime/messager/SelfMessager.h"
+#include "platform/AtomicFile.h"
+#include "platform/emu/ChassisDescription.h"
+#include "platform/emu/EmulatedBoards.h"
 #include "support/TempDeviceRoot.h"
 
 namespace {
@@ -156,4 +159,40 @@ TEST(SelfCheckRoutes, WithoutCommunicationObjectRoutesAreOnlyLogged) {
     EXPECT_EQ(added, 0);  // the engine offers no routes yet
     EXPECT_EQ(SelfCheckMessage::topicOf(0x91104), "SelfCheckVoltageInfo");
     EXPECT_EQ(SelfCheckMessage::topicOf(0x91102), "");
+}
+
+TEST(VoltageCheckOnEmulatedChassis, ReportCarriesTheBoardsVoltages) {
+    TempDeviceRoot root;
+    std::string config;
+    // The shipped table, found from this file's place in the checkout.
+    std::string here = __FILE__;
+    std::string checkout = here.substr(0, here.rfind("/tests/"));
+    ASSERT_TRUE(platform::readWholeFile(checkout + "/service/config/boardVoltage.json", config));
+    root.writeFile(CVoltageMonitor::kConfigFile, config);
+    CVoltageMonitor monitor(nullptr);
+    auto chassis = platform::emu::ChassisDescription::defaults();
+    for (const auto& card : chassis.slots) {
+        monitor.RegisterBoard(
+            SBoard(platform::emu::EmulatedBoards::slotOf(card), static_cast<ESubBoardID>(card.boardId)));
+    }
+    for (const auto& packet : platform::emu::EmulatedBoards::buildStatusReport(chassis)) {
+        // The report's packets carry the FPGA frame head before the body the monitor reads.
+        monitor.parseFrame(packet.data(), packet.size());
+    }
+    nlohmann::json report = nlohmann::json::parse(CSelfCheckManager::buildVoltageReport(&monitor));
+    const auto& info = report["voltageInfo"];
+    EXPECT_TRUE(info["flag"].get<bool>());
+    EXPECT_EQ(info["total"], 4);
+    bool sawSlot9 = false;
+    for (const auto& board : info["voltageInfoLists"]) {
+        if (board["slot"] == 4105) {
+            sawSlot9 = true;
+            EXPECT_EQ(board["boardType"], 128);
+            ASSERT_EQ(board["count"], 4);
+            EXPECT_EQ(board["voltages"][0]["name"], "VCC_12V");
+            EXPECT_NEAR(board["voltages"][0]["currentVoltage"].get<double>(), 11.9, 1.0 / 256);
+            EXPECT_NEAR(board["voltages"][3]["currentVoltage"].get<double>(), 1.0, 1.0 / 256);
+        }
+    }
+    EXPECT_TRUE(sawSlot9);
 }

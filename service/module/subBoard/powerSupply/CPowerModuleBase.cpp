@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,13 @@ std::string sha256OfFile(const std::string& path) {
     return hex;
 }
 
+std::atomic<CPowerModuleBase*> g_instance{nullptr};
+
 }  // namespace
+
+CPowerModuleBase* CPowerModuleBase::instance() {
+    return g_instance.load();
+}
 
 tagSDeviceFanData tagSDeviceFanData::make(uint16_t rpm, uint8_t index, uint8_t kind) {
     tagSDeviceFanData d;
@@ -81,9 +88,13 @@ CPowerModuleBase::CPowerModuleBase(EDeviceID id, const std::string& className)
     spdlog::info("CPowerModuleBase::CPowerModuleBase m_strartupMode{} ret{}", m_strartupMode, controller);
     m_powerCount = 0;
     clearBootFlag();
+    g_instance.store(this);
 }
 
-CPowerModuleBase::~CPowerModuleBase() = default;
+CPowerModuleBase::~CPowerModuleBase() {
+    CPowerModuleBase* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
 
 void CPowerModuleBase::setDeviceSimulatorHelper(CDeviceSimulatorHelper* helper) {
     m_helper = helper;

@@ -84,6 +84,9 @@ class CPowerModuleBase : public IDifferenceTypeItem, public IBaseStoreParam {
     // 0,1,1) rather than in vendor storage.
     static bool modeInPowerController();
 
+    // The device's power-supply module (the one the device data built), or none.
+    static CPowerModuleBase* instance();
+
     // Name of a slot's reader.
     static std::string slotName(PowerID slot) { return "JD" + std::to_string(slot); }
 
