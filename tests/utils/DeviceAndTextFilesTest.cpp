@@ -7,7 +7,9 @@
 #include "support/TempDeviceRoot.h"
 #include "utils/file/CFileHandler.h"
 #include "utils/uuid/Uuid.h"
+#include "utils/device/CGpioOpt.h"
 #include "utils/device/CRkVendorStorage.h"
+#include "platform/Gpio.h"
 
 TEST(VendorStorage, ItemsAreThirtyTwoBytesAndFailuresAreReported) {
     TempDeviceRoot root;
@@ -134,4 +136,41 @@ TEST(Si5345File, TextForm) {
     EXPECT_EQ(CFileHandler::parseSI5345File_TXT(root("/nohead.txt"), out), 2);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(CFileHandler::parseSI5345File_TXT(root("/missing.txt"), out), 1);
+}
+
+namespace {
+
+// A driver that refuses on demand.
+class FakeGpio : public platform::IGpio {
+  public:
+    bool refuse = false;
+    std::map<int, int> levels;
+    bool setLevel(int line, int level) override {
+        if (refuse) {
+            return false;
+        }
+        levels[line] = level;
+        return true;
+    }
+    bool getLevel(int line, int& level) override {
+        if (refuse) {
+            return false;
+        }
+        level = levels[line];
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(GpioOpt, ReportsWhatTheDriverDid) {
+    FakeGpio fake;
+    platform::setGpio(&fake);
+    EXPECT_EQ(CGpioOpt::gpioSet(151, true), 1);
+    EXPECT_EQ(fake.levels[151], 1);
+    EXPECT_EQ(CGpioOpt::Get(151), 1);
+    fake.refuse = true;
+    EXPECT_EQ(CGpioOpt::gpioSet(151, false), -1);
+    EXPECT_EQ(CGpioOpt::Get(151), -1);
+    platform::setGpio(nullptr);
 }

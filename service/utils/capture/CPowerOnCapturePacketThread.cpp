@@ -190,7 +190,6 @@ void CPowerOnCapturePacketThread::preRun() {
 }
 
 void CPowerOnCapturePacketThread::ThreadRun() {
-    spdlog::debug("CPowerOnCapturePacketThread::ThreadRun");
     if (m_netlinkSocket <= 0) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_wakeCondition.wait_for(lock, std::chrono::milliseconds(kReceivePollMs),
@@ -203,6 +202,8 @@ void CPowerOnCapturePacketThread::ThreadRun() {
     if (ready <= 0) {
         return;
     }
+    // Logged per received datagram, not per poll slice.
+    spdlog::debug("CPowerOnCapturePacketThread::ThreadRun");
     uint8_t buf[kMaxDatagram];
     sockaddr_nl sender{};
     socklen_t senderLength = sizeof(sender);
