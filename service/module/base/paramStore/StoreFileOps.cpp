@@ -8,10 +8,10 @@
 #include <fstream>
 #include <memory>
 
-#include <openssl/evp.h>
 #include <uuid/uuid.h>
 
 #include "platform/AtomicFile.h"
+#include "utils/checksum/CMD5.h"
 
 namespace fs = std::filesystem;
 
@@ -124,38 +124,7 @@ std::vector<std::string> matchingFiles(const std::string& folder, const std::str
 }
 
 std::string md5OfFile(const std::string& path, std::size_t chunkBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || chunkBytes == 0) {
-        return {};
-    }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
-        return {};
-    }
-    std::vector<char> buf(chunkBytes);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        std::streamsize got = in.gcount();
-        if (got > 0 && EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(got)) != 1) {
-            return {};
-        }
-    }
-    if (in.bad()) {
-        return {};
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1) {
-        return {};
-    }
-    static const char* kHex = "0123456789abcdef";
-    std::string out;
-    out.reserve(len * 2);
-    for (unsigned i = 0; i < len; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 0xF]);
-    }
-    return out;
+    return CMD5::CalculateFileMd5(path, chunkBytes);
 }
 
 std::string randomUuidText() {

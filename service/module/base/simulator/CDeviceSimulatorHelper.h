@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+
+#include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/paramStore/IBaseStoreParam.h"
+#include "module/base/simulator/EDeviceWorkStatus.h"
+
+class CDeviceSimulator;
+class CSecurityData;
+class CBasicData;
+
+// Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
+// service during start-up (the parameter-ready flag opens the save thread). Managers of other
+// subsystems join it as they are built.
+class CDeviceSimulatorHelper : public IBaseStoreParam {
+  public:
+    // Fibre output board types.
+    static constexpr uint8_t kFiberBoardIds[] = {146, 150, 151, 152, 153};
+
+    explicit CDeviceSimulatorHelper(CDeviceSimulator* device);
+    // Built over a given store root (the device model root's store folder).
+    CDeviceSimulatorHelper(CDeviceSimulator* device, const std::string& storeRoot);
+    ~CDeviceSimulatorHelper() override;
+
+    bool paramToJson(nlohmann::json&) override { return false; }
+    bool loadParamFromJson(const nlohmann::json&) override { return false; }
+    bool loadParamFromFile(const std::string&) override { return false; }
+    // Loads every persisted object in the fixed order; false only when a step threw.
+    bool loadParam() override;
+    // Writes every persisted object at once; returns the (empty) path of the helper itself.
+    std::string saveParam() override;
+
+    CSecurityData* getSecurityData() const { return m_securityData.get(); }
+    CBasicData* getBasicData() const { return m_basicData.get(); }
+    CDeviceSimulator* getDeviceSimulator() const { return m_device; }
+    static EDeviceID getDeviceType();
+
+    void SetDeviceParamReady(int bReady);
+    bool GetDeviceParamReady() const { return m_deviceParamReady.load(); }
+    bool getInitThreadFlag() const { return m_initDone.load(); }
+    void setInitThreadRunning() {
+        m_initRunning = true;
+        m_initDone = false;
+    }
+    // The parameter initialisation event has finished.
+    void onParamInitDone();
+    void SetOsdPowerOnDoneStatus(bool done) { m_osdPowerOnDone = done; }
+    bool getOsdPowerOnDoneStatus() const { return m_osdPowerOnDone.load(); }
+
+    void setDeviceWorkStatus(EDeviceWorkStatus status, int value);
+    bool getDevicesWorkStatus(EDeviceWorkStatus status) const;
+    uint32_t getDevicesWorkStatusBits() const;
+
+    bool isFiberBoard(uint8_t boardType) const { return m_fiberBoardIds.count(boardType) != 0; }
+
+  private:
+    void removeOtherModelFolders(const std::string& storeRoot);
+
+    mutable std::shared_mutex m_workStatusMutex;
+    std::map<EDeviceWorkStatus, std::unique_ptr<std::atomic<bool>>> m_workStatus;
+    std::set<uint8_t> m_fiberBoardIds;
+    CDeviceSimulator* m_device = nullptr;
+    std::unique_ptr<CSecurityData> m_securityData;
+    std::unique_ptr<CBasicData> m_basicData;
+    std::atomic<bool> m_deviceParamReady{false};
+    std::mutex m_storeMutex;
+    std::atomic<uint64_t> m_tickCount{0};
+    std::atomic<bool> m_initRunning{false};
+    std::atomic<bool> m_initDone{false};
+    std::atomic<bool> m_osdPowerOnDone{false};
+};
