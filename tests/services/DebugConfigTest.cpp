@@ -12,6 +12,7 @@
 #include "runtime/services/CConfigParamFileHandler.h"
 #include "runtime/services/CConfigParamManager.h"
 #include "runtime/services/CConfigParamManagerHttpserver.h"
+#include "runtime/services/CLogManager.h"
 #include "support/TempDeviceRoot.h"
 #include "utils/capture/CCaptureDMessageThread.h"
 #include "utils/capture/CPowerOnCapturePacketThread.h"
@@ -230,4 +231,14 @@ TEST(KernelMessageCapture, CopiesThePipeIntoItsFile) {
     dmesg.stopThread();
     EXPECT_TRUE(dmesg.threadIsPaused());
     emu.setHandler("dmesg", nullptr);
+}
+
+TEST(LogManager, DatagramsAreIgnored) {
+    CLogManager manager(0);
+    ASSERT_TRUE(manager.waitBound(2000));
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string text = "anything";
+    manager.udpMessageReceived(reinterpret_cast<const uint8_t*>(text.data()), text.size(), -1, peer);
 }
