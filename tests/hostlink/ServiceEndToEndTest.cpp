@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "HostFrameBuilder.h"
 #include "LoopSupport.h"
@@ -28,7 +29,10 @@ std::string serviceBinary() {
 // Starts the real device service on ephemeral ports with its own device root.
 class RunningService {
   public:
-    RunningService() {
+    explicit RunningService(const std::function<void(TempDeviceRoot&)>& prepare = {}) {
+        if (prepare) {
+            prepare(root);
+        }
         tcpPort = looptest::freePort(SOCK_STREAM);
         udpPort = looptest::freePort(SOCK_DGRAM);
         std::string binary = serviceBinary();
@@ -112,4 +116,28 @@ TEST(ServiceEndToEnd, HeartbeatAndQueryAnsweredOverTcpAndUdp) {
     EXPECT_EQ(bytes::getLE16(packet.data() + 16), 0x0909);
 
     EXPECT_EQ(service.stop(), 0) << "the service ends cleanly on an interrupt";
+}
+
+TEST(ServiceEndToEnd, ProcessorAnswersCarryTheDebugConfigurationsCalibrationSpeed) {
+    RunningService service([](TempDeviceRoot& root) {
+        root.writeFile("/data/local/videoProcessor/paramConfig.json",
+                       R"({"calibrateDownInterval":"50","calibrateUpInterval":"700"})");
+    });
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient tcp;
+    ASSERT_TRUE(tcp.connectTo(service.tcpPort, 20000));
+    tcp.send(queryFrame(0x0060).bytes());
+    auto answer = tcp.readFrame();
+    ASSERT_EQ(answer.size(), 308u);
+    const uint8_t* block = answer.data() + 8;
+    EXPECT_EQ(bytes::getLE16(block + 4), 0x0060);
+    EXPECT_EQ(bytes::getLE16(block + 6), 300);
+    EXPECT_EQ(bytes::getLE16(block + 258), 300) << "50 counts as 100, plus 200";
+    EXPECT_EQ(bytes::getLE16(block + 260), 700);
+
+    tcp.send(queryFrame(0x0089, true).bytes());
+    auto monitoring = tcp.readFrame();
+    ASSERT_GE(monitoring.size(), 26u + 159u);
+    EXPECT_EQ(bytes::getLE16(monitoring.data() + 26 + 4), 0x0089);
+    EXPECT_EQ(service.stop(), 0);
 }
