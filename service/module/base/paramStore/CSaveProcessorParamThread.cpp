@@ -1,4 +1,6 @@
 #include "module/base/paramStore/CSaveProcessorParamThread.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
+#include "module/subBoard/base/CSubBoardSimulator.h"
 
 #include <unistd.h>
 
@@ -65,9 +67,13 @@ void CSaveProcessorParamThread::setParamItemNew(const std::list<IBaseStoreParam*
 }
 
 void CSaveProcessorParamThread::saveSubBoardParam(uint16_t slot, uint8_t boardType) {
-    // Slot-card models arrive with the board model base; until then there is nothing to queue.
-    (void)slot;
-    (void)boardType;
+    // Only a ready card's parameters are written: a card still starting or carrying error codes
+    // holds defaults that must not replace its stored file.
+    CSubBoardSimulator* board = subBoardDirectory::find(slot, static_cast<ESubBoardID>(boardType), true);
+    if (board == nullptr || !board->isReady()) {
+        return;
+    }
+    setParamItemNew(std::list<IBaseStoreParam*>{board}, false);
 }
 
 bool CSaveProcessorParamThread::startToSave() {

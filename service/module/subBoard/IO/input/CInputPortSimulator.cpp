@@ -1,0 +1,18 @@
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
+
+#include "module/subBoard/IO/input/CInputBoardSimulator.h"
+#include "module/subBoard/IO/serdes/CBaseSerdes.h"
+
+CInputPortSimulator::CInputPortSimulator(EVideoPortType type, SAllChipIdx chip, SFpgaChipPort chipPort,
+                                         CSubBoardSimulator* board)
+    : CAbstractPortSimulator(type, chip, chipPort, board) {}
+
+CInputPortSimulator::~CInputPortSimulator() = default;
+
+void CInputPortSimulator::setInSerdesHandle(std::unique_ptr<CBaseInputSerdes> serdes) {
+    m_inSerdes = std::move(serdes);
+}
+
+CInputBoardSimulator* CInputPortSimulator::getInputBoardSimulator() const {
+    return dynamic_cast<CInputBoardSimulator*>(getBoard());
+}

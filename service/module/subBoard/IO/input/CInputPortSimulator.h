@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "module/subBoard/base/CAbstractPortSimulator.h"
+
+class CBaseInputSerdes;
+class CInputBoardSimulator;
+
+// Input port model: the part the board bases and the serdes routing need.
+class CInputPortSimulator : public CAbstractPortSimulator {
+  public:
+    CInputPortSimulator(EVideoPortType type, SAllChipIdx chip, SFpgaChipPort chipPort,
+                        CSubBoardSimulator* board);
+    ~CInputPortSimulator() override;
+
+    std::string name() override { return "CInputPortSimulator"; }
+    bool paramToJson(nlohmann::json& value) override { return false; }
+
+    CBaseInputSerdes* getInSerdesHandle() const { return m_inSerdes.get(); }
+    void setInSerdesHandle(std::unique_ptr<CBaseInputSerdes> serdes);
+    CInputBoardSimulator* getInputBoardSimulator() const;
+    bool getPortValid() const { return m_portValid; }
+    void setPortValid(bool valid) { m_portValid = valid; }
+
+  private:
+    std::unique_ptr<CBaseInputSerdes> m_inSerdes;
+    bool m_portValid = true;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/frame/SFrameWrapper.h"
+#include "module/subBoard/base/SubBoardDefine.h"
+#include "runtime/common/TypedIndex.h"
+
+class COutputGroup;
+
+using EFpgaParamKind = int32_t;
+
+// One full-speed flash operation behind a board's FPGA.
+struct SOpFlashKey {
+    uint8_t subCmd = 0;
+    uint8_t paramType = 0;
+    uint32_t offset = 0;
+    uint32_t reserved = 0;
+    uint32_t length = 0;
+    std::vector<uint8_t> data;
+    CframeIntervalMs interval;
+};
+
+// Describes one ARM-to-FPGA frame before it is wrapped for its link.
+struct tagSA2FCmdDeal {
+    static constexpr size_t kHeadSize = 16;
+    static constexpr size_t kMaxData = 3456;
+
+    uint16_t slot = 0;
+    ESubBoardID boardType = ESubBoardID_None;
+    uint8_t chipIdx = 0;
+    CframeIntervalUs interval;
+    CframeIntervalUs previousInterval;
+    int32_t priority = 1;
+    EFrameControlType ctlType = FrameControlType_UNKNOWN;
+    // The FPGA frame: the 16-byte head, the command byte and its data.
+    std::vector<uint8_t> data;
+
+    // Head and body of a frame for the target.
+    static tagSA2FCmdDeal make(uint16_t slot, ESubBoardID boardType, uint8_t chipIdx, uint8_t intervalMs,
+                               const std::vector<uint8_t>& body);
+};
+
+// Builds ARM-to-FPGA parameter frames and hands them to the link. This holds the frames the
+// board models send; the picture parameters are built elsewhere.
+class CArmToFpgaFrame {
+  public:
+    static constexpr uint8_t kCmdBoardInfoRequest = 0x09;
+    static constexpr uint8_t kCmdFlash = 0x9E;
+    static constexpr size_t kMaxFlashData = 3396;
+    static constexpr size_t kLinkHeaderSize = 32;
+
+    static std::shared_ptr<SFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& record,
+                                                               const std::string& tag);
+    static void sendSFrameWrapper(const tagSA2FCmdDeal& record, const std::string& tag);
+    static std::shared_ptr<SFrameWrapper> sendSFrameWrapperSPI(const tagSA2FCmdDeal& record,
+                                                               const std::string& tag);
+
+    static void detectAllBoardInfo(uint8_t unused);
+    static void detectFanCtrlBoardInfo();
+    static void SendFanCtrlInfo(uint16_t slot);
+    static void SendFanHeartBeatInfo(uint16_t slot);
+    static void SendBP_EXTFanCtrlInfo(const std::vector<uint8_t>& data);
+    static void OpFlashAllSpeed(uint16_t slot, ESubBoardID boardType, const SOpFlashKey& key);
+    static void A2FOpFlashAllSpeed(uint16_t slot, ESubBoardID boardType, uint8_t subCmd, uint8_t paramType,
+                                   uint32_t p1, uint32_t p2, uint32_t p3, uint16_t length,
+                                   const uint8_t* data);
+    // Kinds of parameters the power-on push sends.
+    static std::set<EFpgaParamKind>& getPowerOnParamFlag();
+
+    static std::atomic<bool> m_PauseDetectBoards;
+
+    // Frames of the given kinds for the groups (layer frames for kind 34).
+    void SetParamToFpga(const std::set<EFpgaParamKind>& kinds,
+                        const std::vector<std::shared_ptr<COutputGroup>>& groups, bool powerOn);
+    // Asks for the EDID of every video output port; count = ports asked.
+    void detectEDID(uint16_t& count);
+    uint16_t& getDetectPortCnt() { return m_detectPortCnt; }
+    uint16_t& getRcvPortCnt() { return m_rcvPortCnt; }
+
+    static CArmToFpgaFrame& getInstance();
+
+    // Parameter sends asked of this builder, in order (the picture frames are built elsewhere).
+    struct SSentParams {
+        std::set<EFpgaParamKind> kinds;
+        size_t groups = 0;
+        bool powerOn = false;
+    };
+    std::vector<SSentParams> getSentParams() const { return m_sentParams; }
+
+  private:
+    static void sendToLink(const std::shared_ptr<SFrameWrapper>& frame);
+    static uint8_t fpgaFlashSubCmd(uint8_t subCmd);
+
+    uint16_t m_detectPortCnt = 0;
+    uint16_t m_rcvPortCnt = 0;
+    std::vector<SSentParams> m_sentParams;
+};
