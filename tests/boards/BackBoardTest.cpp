@@ -54,7 +54,7 @@ TEST_F(BackBoardFixture, ChipZeroPayloadNeedsItsFullLengthAndCarriesGenlock) {
     make(EDeviceID_Varduna);
     std::vector<uint8_t> payload(358, 0);
     EXPECT_TRUE(video(chip0(payload)).empty());
-    EXPECT_EQ(back->getGenlockInfo().enable, 0);
+    EXPECT_EQ(back->getGenlockInfo().flags, 0);
     EXPECT_EQ(back->getBoardCntAndSlot()[1], 20);  // the model's record is written even then
 
     payload.assign(359, 0);
@@ -64,14 +64,14 @@ TEST_F(BackBoardFixture, ChipZeroPayloadNeedsItsFullLengthAndCarriesGenlock) {
     auto flags = video(chip0(payload));
     EXPECT_EQ(flags.count(ESubBoardChangeFlag_Genlock), 1u);
     EXPECT_FLOAT_EQ(back->getGenlockInfo().frequency, 50.0f);
-    EXPECT_FLOAT_EQ(back->getGenlockInfo().roundFrequency, 5000.5f);
+    EXPECT_FLOAT_EQ(back->getGenlockInfo().hundredths, 5000.5f);
     EXPECT_EQ(back->getOdckChip(), 7);
     EXPECT_EQ(chassis->vsyncReports, 1);
     EXPECT_TRUE(video(chip0(payload)).empty());  // unchanged genlock
     bytes::putLE32(payload.data() + 9, 0);
     video(chip0(payload));
     EXPECT_FLOAT_EQ(back->getGenlockInfo().frequency, 0.0f);
-    EXPECT_FLOAT_EQ(back->getGenlockInfo().roundFrequency, 0.0f);
+    EXPECT_FLOAT_EQ(back->getGenlockInfo().hundredths, 0.0f);
 }
 
 TEST_F(BackBoardFixture, BoardCountAndSlotRecordPerModel) {

@@ -36,7 +36,12 @@ void CBackBoardSimulator::applyOutputBackupMask(uint32_t mask, size_t bits) {
 }
 
 bool CBackBoardSimulator::storeGenlock(const tagSGenlockInfo& genlock) {
-    return !(genlock == m_genlock);
+    ISubBoardDirectory* d = subBoardDirectory::get();
+    if (CBasicData* basic = d != nullptr ? d->basicData() : nullptr) {
+        return basic->SetGenlockInfo(genlock);
+    }
+    return genlock.flags != m_genlock.flags || genlock.frequency != m_genlock.frequency ||
+           genlock.value != m_genlock.value || genlock.hundredths != m_genlock.hundredths;
 }
 
 void CBackBoardSimulator::handOgSyncInfo(const BP_EXTBoardOgSyncInfo& info) {

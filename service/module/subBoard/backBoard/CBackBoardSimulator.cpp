@@ -163,12 +163,12 @@ bool CBackBoardSimulator::updateBoardVersion(const F2A::tagSBoardInfo& record) {
 
 tagSGenlockInfo CBackBoardSimulator::genlockFromPayload(const uint8_t* payload) {
     tagSGenlockInfo g;
-    g.enable = payload[SF2ABP_EXTBoardA7ChipInfo::kGenlockFlagsOffset] & 0x01u;
-    g.field = bytes::getLE16(payload + SF2ABP_EXTBoardA7ChipInfo::kGenlockFieldOffset);
+    g.flags = payload[SF2ABP_EXTBoardA7ChipInfo::kGenlockFlagsOffset] & 0x01u;
+    g.value = bytes::getLE16(payload + SF2ABP_EXTBoardA7ChipInfo::kGenlockFieldOffset);
     const uint32_t period = bytes::getLE32(payload + SF2ABP_EXTBoardA7ChipInfo::kGenlockPeriodOffset);
-    if (g.enable != 0 && period != 0) {
+    if (g.flags != 0 && period != 0) {
         g.frequency = static_cast<float>(kGenlockClockHz) / static_cast<float>(period);
-        g.roundFrequency = (g.frequency + 0.005f) * 100.0f;
+        g.hundredths = (g.frequency + 0.005f) * 100.0f;
     }
     return g;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/simulator/CBasicData.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardFanSimulator.h"
 #include "module/subBoard/fanBoard/CFanInterfaceMng.h"
@@ -56,18 +57,6 @@ struct BP_EXTBoardOgSyncInfo {
     static constexpr size_t kGroups = 20;
     std::array<uint8_t, kSize> bytes{};
     uint32_t group(size_t g) const { return g < kGroups ? bytes::getLE32(bytes.data() + 4 * g) : 0; }
-};
-
-// Genlock measurement as the back plane reports it.
-struct tagSGenlockInfo {
-    uint8_t enable = 0;
-    float frequency = 0.0f;
-    uint16_t field = 0;
-    float roundFrequency = 0.0f;
-    bool operator==(const tagSGenlockInfo& o) const {
-        return enable == o.enable && frequency == o.frequency && field == o.field &&
-               roundFrequency == o.roundFrequency;
-    }
 };
 
 struct SF2AAutoBright {

@@ -12,6 +12,7 @@ class CSubBoardSimulator;
 class CDeviceSlotConfig;
 class COutputGroupManger;
 struct BP_EXTBoardOgSyncInfo;
+class CBasicData;
 
 // What the board models ask of the device model: the boards in use, the slot configuration, the
 // frame counts per slot, the folder of the device data and the output groups. The device model
@@ -29,6 +30,8 @@ class ISubBoardDirectory {
     virtual COutputGroupManger* outputGroups() = 0;
     // External sync information of the output groups, reported by the back plane.
     virtual void dealVsyncChange(const BP_EXTBoardOgSyncInfo& info) {}
+    // The device's basic data (genlock, work-status progress), when there are any.
+    virtual CBasicData* basicData() { return nullptr; }
 };
 
 namespace subBoardDirectory {
