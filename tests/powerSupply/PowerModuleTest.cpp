@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <memory>
 
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "module/subBoard/powerSupply/IPowerBus.h"
 #include "platform/Gpio.h"
@@ -142,4 +145,59 @@ TEST_F(PowerModule, ProgramIsPutBackOnlyWhenItsChecksumMatches) {
     m_root.writeFile("/data/backup/qrdprocessortools", "tampered");
     EXPECT_FALSE(m_module->recoverProgram(backup, program, "qrdprocessortools"));
     EXPECT_EQ(m_root.readFile("/system/bin/qrdprocessortools"), "program v1");
+}
+
+TEST_F(PowerModule, StatusReadsNeverUseAReaderARefreshReplaces) {
+    // The monitoring tick and the HTTP monitor both refresh and read; a reader deleted by one
+    // refresh must never be in use by a read on the other thread (ASan sees it if it is).
+    std::atomic<bool> stop{false};
+    std::thread refresher([&] {
+        for (int i = 0; i < 300; ++i) {
+            m_bus->bus.plug(0xB0, platform::emu::PmbusSupply::make(i % 2 == 0 ? "FSP" : "Great Wall"));
+            if (i % 3 == 0) {
+                m_bus->bus.pull(0xB0);
+            }
+            m_module->refreshPowerStatus();
+        }
+        stop = true;
+    });
+    int reads = 0;
+    while (!stop) {
+        m_module->getPowerConnected();
+        m_module->getPowerSupply();
+        m_module->getPowerFanSpeed();
+        m_module->getPowerTemperature();
+        ++reads;
+    }
+    refresher.join();
+    EXPECT_GT(reads, 0);
+}
+
+TEST_F(PowerModule, RecoveredProgramReplacesTheOldOneByRenameWithProgramRights) {
+    std::string program = m_root("/system/bin/qrdprocessortools");
+    std::string backup = m_root("/data/backup/qrdprocessortools");
+    m_root.writeFile("/system/bin/qrdprocessortools", "program v2");
+    ASSERT_TRUE(m_module->removeProgram(program, backup, "qrdprocessortools"));
+    // A program that came back in the meantime is replaced in one step, never deleted first.
+    m_root.writeFile("/system/bin/qrdprocessortools", "half-written");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read);
+    ASSERT_TRUE(m_module->recoverProgram(backup, program, "qrdprocessortools"));
+    EXPECT_EQ(m_root.readFile("/system/bin/qrdprocessortools"), "program v2");
+    EXPECT_EQ(std::filesystem::status(program).permissions(),
+              std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+    EXPECT_FALSE(std::filesystem::exists(program + ".recover"));
+}
+
+TEST_F(PowerModule, FactoryResetSwitchesPowerOnByPluggingBackOn) {
+    m_module->setDevicePowerOnMode(DEVICE_POWER_ON_MODE_MANUAL);
+    ASSERT_EQ(vendorByte(0), 1);
+    CActiveUploadDataThread uploads;  // not started: the push stays queued where the test sees it
+    Msg::SFactoryReset reset;
+    reset.cmdId = 0x4321;
+    SelfMessager::publish_sync(std::string("factoryReset"), reset);
+    EXPECT_EQ(uploads.pendingCount(), 1u) << "the monitoring state goes to the requester";
+    EXPECT_EQ(vendorByte(0), 0);
+    EXPECT_EQ(m_module->getDevicePowerOnMode(), DEVICE_POWER_ON_MODE_ON_PLUG);
 }

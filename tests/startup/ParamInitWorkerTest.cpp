@@ -56,6 +56,11 @@ class StepEventWorker : public CWorker {
 };
 const CWorkerRegistrar<StepEventWorker> s_stepWorker(APP_EVENT_OSD);
 
+std::atomic<int>& readyMarks() {
+    static std::atomic<int> marks{0};
+    return marks;
+}
+
 class ParamInit : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -78,14 +83,22 @@ class ParamInit : public ::testing::Test {
                                                             std::make_shared<StepEvent>(m_rec, "background")};
         };
         env.paramInitEndPowerOn = [this] { m_rec.add("end"); };
-        env.setDeviceParamReady = [this](bool ready) {
-            m_rec.add("ready");
-            m_ready = ready;
+        readyMarks() = 0;
+        // The second mark comes from a detached thread that may outlive the fixture.
+        env.setDeviceParamReady = [](bool ready) {
+            if (ready) {
+                ++readyMarks();
+            }
         };
         env.hotStandbyEnabled = [] { return true; };
         env.startServices = [this] { m_rec.add("services"); };
     }
     void TearDown() override {
+        // Lets the delayed ready mark of a finished worker land before the next test starts.
+        for (int i = 0; i < 5000 && readyMarks().load() == 1; ++i) {
+            testClock().advance(100ms);
+            std::this_thread::sleep_for(1ms);
+        }
         CParamInitWorker::environment() = {};
         platform::setClock(nullptr);
     }
@@ -106,7 +119,6 @@ class ParamInit : public ::testing::Test {
     CDeviceBootManger m_boot;
     Recorder m_rec;
     bool m_networkOk = true;
-    std::atomic<bool> m_ready{false};
 };
 
 }  // namespace
@@ -116,8 +128,14 @@ TEST_F(ParamInit, PowerOnSequenceInOrderThenReadyThenServices) {
     runWorker();
     EXPECT_EQ(m_rec.calls(),
               (std::vector<std::string>{"network", "storage", "groups", "invalid", "params", "audio+central",
-                                        "hotstandby", "logo", "background", "end", "ready", "services"}));
-    EXPECT_TRUE(m_ready);
+                                        "hotstandby", "logo", "background", "end", "services"}));
+    EXPECT_GE(readyMarks().load(), 1);
+    // The parameters are marked ready once more three seconds later.
+    for (int i = 0; i < 5000 && readyMarks().load() < 2; ++i) {
+        testClock().advance(100ms);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(readyMarks().load(), 2);
     // 1 s after the invalid frames, 1 s after the parameters, 2 s before the chain.
     EXPECT_GE(testClock().now() - start, 4s);
     EXPECT_EQ(m_boot.getDeviceStartupStep(), DEVICE_STARTUP_STEP_PARAM_TO_FPGA);
@@ -132,7 +150,7 @@ TEST_F(ParamInit, NetworkFailureIsReportedAndTheRestRuns) {
     };
     runWorker();
     EXPECT_EQ(afterNetwork, (std::pair<int, int>{6, 258}));
-    EXPECT_TRUE(m_ready);
+    EXPECT_GE(readyMarks().load(), 1);
     EXPECT_EQ(m_rec.calls().back(), "services");
 }
 

@@ -4,6 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/factory/CObjectFactory.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "runtime/log/CLog.h"
 
@@ -16,9 +18,53 @@ constexpr uint16_t kFinishedStepBonus = 1500;
 constexpr float kApproachFactor = 0.1f;
 constexpr float kSnapDistance = 0.001f;
 
+std::atomic<CDeviceBootManger*> g_current{nullptr};
+
 }  // namespace
 
-CDeviceBootManger::CDeviceBootManger() = default;
+uint32_t CDetect0080::doDetect() {
+    uint8_t* record = safeGetCastData(0, kBlockSize);
+    if (record == nullptr) {
+        return 0;
+    }
+    CDeviceBootManger* boot = m_owner != nullptr ? m_owner : CDeviceBootManger::current();
+    uint8_t step = 0;
+    uint16_t stepStatus = 0;
+    uint16_t startup = startupStatus::kRunning;
+    uint16_t progress = 0;
+    if (boot != nullptr) {
+        step = boot->getDeviceStartupStep();
+        stepStatus = boot->getDeviceStartupStepStatus();
+        startup = boot->getDeviceStartupStatus();
+        progress = boot->getDeviceStartupProgress();
+    }
+    writeBlockHeader(record, m_detectCode, static_cast<uint16_t>(kBlockSize));
+    record[kStepOffset] = step;
+    bytes::putLE16(record + kStepStatusOffset, stepStatus);
+    bytes::putLE16(record + kStartupStatusOffset, startup);
+    bytes::putLE16(record + kProgressOffset, progress);
+    spdlog::info("CDetect0080::doDetect class{} pDeviceStartupProcess->startupProgress{}", getClassName(),
+                 progress);
+    return kBlockSize;
+}
+
+REGISTER_CLASS_BY_NAME(CDetect0080);
+REGISTER_CLASS_BY_NAME(CUpload0080);
+
+CDeviceBootManger* CDeviceBootManger::current() {
+    return g_current.load();
+}
+
+CDeviceBootManger::CDeviceBootManger()
+    : IDataToHost("CDeviceBootManger"), m_push(std::make_unique<CUpload0080>("CUpload0080", this)) {
+    addPushObj(m_push.get());
+    g_current.store(this);
+}
+
+CDeviceBootManger::~CDeviceBootManger() {
+    CDeviceBootManger* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
 
 void CDeviceBootManger::setDeviceStartupProgress(uint16_t progress) {
     {

@@ -1,18 +1,53 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "module/base/detectAnswer/detectAnswer.h"
 #include "module/progressInfo/EDeviceStartupStep.h"
+
+class CDeviceBootManger;
+
+// Answer 0080: the start-up record (step, step status, overall status, progress), read from the
+// boot manager when the frame is built.
+class CDetect0080 : public IDataToHost {
+  public:
+    static constexpr uint32_t kBlockSize = 20;
+    static constexpr size_t kStepOffset = 13;
+    static constexpr size_t kStepStatusOffset = 14;
+    static constexpr size_t kStartupStatusOffset = 16;
+    static constexpr size_t kProgressOffset = 18;
+
+    explicit CDetect0080(std::string className = "CDetect0080", CDeviceBootManger* owner = nullptr)
+        : IDataToHost(std::move(className)), m_owner(owner) {
+        m_detectCode = 0x0080;
+    }
+    uint32_t doDetect() override;
+
+  private:
+    CDeviceBootManger* m_owner;
+};
+
+// The same record as a push.
+class CUpload0080 : public CDetect0080 {
+  public:
+    explicit CUpload0080(std::string className = "CUpload0080", CDeviceBootManger* owner = nullptr)
+        : CDetect0080(std::move(className), owner) {}
+};
 
 // Keeps the reported start-up step and the progress value the host sees (answer and push 0080).
 // Components report their step as running, done or failed; the start-up progress task waits for
-// the reports and moves the progress.
-class CDeviceBootManger {
+// the reports and moves the progress. Pushing it sends its 0080 record.
+class CDeviceBootManger : public IDataToHost {
   public:
     CDeviceBootManger();
-    virtual ~CDeviceBootManger() = default;
+    ~CDeviceBootManger() override;
+
+    // The boot manager of the running device data (the one built last and still alive), or none.
+    static CDeviceBootManger* current();
 
     void setDeviceStartupProgress(uint16_t progress);
     uint16_t getDeviceStartupProgress() const;
@@ -35,6 +70,7 @@ class CDeviceBootManger {
     static uint16_t nextProgress(uint16_t current, uint8_t step, uint16_t stepStatus, bool changed);
 
   private:
+    std::unique_ptr<CUpload0080> m_push;
     mutable std::mutex m_stateMutex;
     uint16_t m_progress = 0;
     uint16_t m_startupStatus = startupStatus::kRunning;

@@ -47,6 +47,8 @@ void CDeviceStarting::updateProcessInfo() {
     auto push = [&](bool queued) {
         if (env.pushBootManager) {
             env.pushBootManager(*boot, queued);
+        } else {
+            boot->pushDataToHost({}, queued ? UM_Queued : UM_Direct);
         }
     };
     push(true);

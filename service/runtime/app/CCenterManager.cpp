@@ -4,6 +4,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/output/COutputManager.h"
+#include "module/selfCheck/CSelfCheckManager.h"
 #include "platform/DeviceRoot.h"
 #include "runtime/services/CConfigParamFileHandler.h"
 #include "runtime/services/CConfigParamManager.h"
@@ -34,6 +35,7 @@ CCenterManager::CCenterManager() {
     m_outputManager = std::make_unique<COutputManager>();
     m_threadManager = std::make_unique<CThreadManager>();
     m_serviceManager = std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{});
+    m_selfCheckManager = std::make_unique<CSelfCheckManager>(this);
 
     // The debug settings are in force before any later manager is built.
     const std::string configPath = platform::devicePath(CConfigParamManager::kDefaultPath);
@@ -69,5 +71,6 @@ CCenterManager::~CCenterManager() {
     m_dataManager.reset();
     m_configParamManager.reset();
     m_configParamHttpserver.reset();
+    m_selfCheckManager.reset();
     m_serviceManager.reset();
 }

@@ -9,6 +9,7 @@ class CThreadManager;
 class CConfigParamManager;
 class CConfigParamFileHandler;
 class CConfigParamManagerHttpserver;
+class CSelfCheckManager;
 namespace core {
 class CServiceManager;
 }
@@ -30,6 +31,7 @@ class CCenterManager {
     CThreadManager* getThreadManager() const { return m_threadManager.get(); }
     core::CServiceManager* GetServiceManager() const { return m_serviceManager.get(); }
     CConfigParamManager* getConfigParamManager() const { return m_configParamManager.get(); }
+    CSelfCheckManager* getSelfCheckManager() const { return m_selfCheckManager.get(); }
 
   private:
     CCenterManager();
@@ -43,4 +45,5 @@ class CCenterManager {
     std::unique_ptr<CConfigParamManager> m_configParamManager;
     std::unique_ptr<CConfigParamFileHandler> m_configParamFileHandler;
     std::unique_ptr<CConfigParamManagerHttpserver> m_configParamHttpserver;
+    std::unique_ptr<CSelfCheckManager> m_selfCheckManager;
 };

@@ -38,3 +38,12 @@ std::string CBuiltInKeys::hostProtocolAesKey() {
     }
     return key;
 }
+
+std::string CBuiltInKeys::parameterBackupKey() {
+    std::string key = getText(kParameterBackupKeyName, kDefaultHostProtocolAesKey);
+    if (key.size() != kAesKeyLength) {
+        spdlog::warn("parameter backup key setting has the wrong length; the default stays in force");
+        return kDefaultHostProtocolAesKey;
+    }
+    return key;
+}

@@ -298,6 +298,24 @@ void CFileHandler::ChmodAllRWX(path p) {
     chmodTree(p, fs::perms::all);
 }
 
+void CFileHandler::ChmodStandardTree(path p) {
+    constexpr mode_t kFolderMode = 0755;
+    constexpr mode_t kFileMode = 0644;
+    std::error_code ec;
+    auto st = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(st) || fs::is_symlink(st)) {
+        return;
+    }
+    if (fs::is_directory(st)) {
+        ::chmod(p.c_str(), kFolderMode);
+        for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+            ChmodStandardTree(it->path());
+        }
+    } else if (fs::is_regular_file(st)) {
+        ::chmod(p.c_str(), kFileMode);
+    }
+}
+
 int CFileHandler::GetLastWriteTime(const path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) {

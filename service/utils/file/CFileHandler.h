@@ -39,6 +39,8 @@ class CFileHandler {
     // Recursive "go+rx" / "a+rwx" on the path and everything under it; links are not followed.
     static void ChmodAnyoneRX(path p);
     static void ChmodAllRWX(path p);
+    // Folders (and programs) 0755, other files 0644, over a whole tree; links are left alone.
+    static void ChmodStandardTree(path p);
     static int GetLastWriteTime(const path& p);
     static std::string GetParentPath(const path& p);
     static std::string CreatePathName(const path& folder, const path& name);

@@ -5,6 +5,8 @@
 #include "module/base/paramStore/StoreFileOps.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CSecurityData.h"
+#include "module/base/simulator/CStartupBoardGate.h"
+#include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "module/base/simulator/CStoreProfile.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
@@ -31,6 +33,7 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
 
     m_securityData = std::make_unique<CSecurityData>(this);
     m_basicData = std::make_unique<CBasicData>(this);
+    initStartup();
 
     m_deviceParamReady = false;
     m_initRunning = false;
@@ -81,6 +84,10 @@ void CDeviceSimulatorHelper::SetDeviceParamReady(int bReady) {
 void CDeviceSimulatorHelper::onParamInitDone() {
     m_initDone = true;
     m_initRunning = false;
+    if (m_startupGate) {
+        m_startupGate->initDone() = true;
+        m_startupGate->initRunning() = false;
+    }
     CLog::sys_info("eventDone EVENT_TYPE_PARAM_INIT");
     CLog::sys_flush();
 }
@@ -119,6 +126,9 @@ bool CDeviceSimulatorHelper::loadParam() {
         CDualBackupParamStore(m_basicData.get()).loadParam();
         spdlog::info("CDeviceSimulatorHelper::loadParam() {}", __LINE__);
         CDualBackupParamStore(m_securityData.get()).loadParam();
+        if (m_powerModule) {
+            CDualBackupParamStore(m_powerModule.get()).loadParam();
+        }
         CStoreProfile(this).IBaseStoreParam::loadParam();
         spdlog::info("CDeviceSimulatorHelper::loadParam() done");
     } catch (const std::exception& e) {
@@ -134,6 +144,9 @@ std::string CDeviceSimulatorHelper::saveParam() {
     std::lock_guard<std::mutex> lock(m_storeMutex);
     CDualBackupParamStore(m_basicData.get()).saveParam();
     CDualBackupParamStore(m_securityData.get()).saveParam();
+    if (m_powerModule) {
+        CDualBackupParamStore(m_powerModule.get()).saveParam();
+    }
     CStoreProfile(this).IBaseStoreParam::saveParam();
     std::string path = IBaseStoreParam::saveParam();
     ::sync();

@@ -16,6 +16,11 @@
 class CDeviceSimulator;
 class CSecurityData;
 class CBasicData;
+class CDeviceBootManger;
+class CStartupBoardGate;
+class CPowerModuleBase;
+class CijettySimulator;
+class CEventCreator;
 
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
@@ -61,7 +66,26 @@ class CDeviceSimulatorHelper : public IBaseStoreParam {
 
     bool isFiberBoard(uint8_t boardType) const { return m_fiberBoardIds.count(boardType) != 0; }
 
+    // ---- start-up: steps and progress, board checks, power supplies, web data ----
+    CDeviceBootManger* getDeviceBootManger() const { return m_bootManager.get(); }
+    CStartupBoardGate* getStartupBoardGate() const { return m_startupGate.get(); }
+    // The model's power-supply module (none on a model without one).
+    CPowerModuleBase* getPowerModule() const { return m_powerModule.get(); }
+    CijettySimulator* getIjettySimulator() const { return m_ijetty.get(); }
+    // Start-up steps 1 to 3, once per one-second tick.
+    void DetectFpgaBoardInfo();
+    // The FPGA-side Ethernet interface "eth2" is up and running.
+    bool CheckFpgaInterfaceStatus();
+
   private:
+    void initStartup();
+
+    std::shared_ptr<CDeviceBootManger> m_bootManager;
+    std::shared_ptr<CStartupBoardGate> m_startupGate;
+    std::shared_ptr<CPowerModuleBase> m_powerModule;
+    std::shared_ptr<CijettySimulator> m_ijetty;
+    std::shared_ptr<CEventCreator> m_paramInitCreator;
+
     void removeOtherModelFolders(const std::string& storeRoot);
 
     mutable std::shared_mutex m_workStatusMutex;

@@ -1,6 +1,7 @@
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "module/base/detectAnswer/CoreDetectAnswers.h"
 #include "module/subBoard/mainBoard/CRkToArmPowerFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/CommandRunner.h"
@@ -32,6 +34,8 @@ constexpr uint8_t kPowerGpioLines[] = {43, 44};
 constexpr uint16_t kMaxWatts = 0xFFFF;
 // The checksum stored beside a backed-up program.
 constexpr const char* kChecksumSuffix = ".sha256";
+constexpr const char* kFactoryResetTopic = "factoryReset";
+const SMsgObjPriority kFactoryResetPriority(2, 2);
 
 std::string sha256OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,12 +92,27 @@ CPowerModuleBase::CPowerModuleBase(EDeviceID id, const std::string& className)
     spdlog::info("CPowerModuleBase::CPowerModuleBase m_strartupMode{} ret{}", m_strartupMode, controller);
     m_powerCount = 0;
     clearBootFlag();
+    subscribeFactoryReset();
     g_instance.store(this);
 }
 
 CPowerModuleBase::~CPowerModuleBase() {
+    SelfMessager::unSubscribe<Msg::SFactoryReset>(std::string(kFactoryResetTopic), m_factoryResetSub);
     CPowerModuleBase* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
+}
+
+void CPowerModuleBase::subscribeFactoryReset() {
+    m_factoryResetSub = SMsgObj<Msg::SFactoryReset>(kFactoryResetPriority, this,
+                                                    [this](Msg::SFactoryReset& m) { onFactoryReset(m); });
+    SelfMessager::subcribeObj<Msg::SFactoryReset>(std::string(kFactoryResetTopic), m_factoryResetSub);
+}
+
+void CPowerModuleBase::onFactoryReset(Msg::SFactoryReset& message) {
+    setDevicePowerOnMode(DEVICE_POWER_ON_MODE_ON_PLUG);
+    auto status = std::make_shared<CDetect0089>("CUpload0089");
+    status->setCmdIDAndInterface(message.cmdId, message.iface);
+    IDataToHost::pushSharedPtrToHost({status}, UM_Queued);
 }
 
 void CPowerModuleBase::setDeviceSimulatorHelper(CDeviceSimulatorHelper* helper) {
@@ -265,16 +284,22 @@ bool CPowerModuleBase::recoverProgram(const std::string& backup, const std::stri
         spdlog::error("recoverProgram {} refused: backup checksum does not match", backup);
         return false;
     }
-    fs::remove(program, ec);
+    // The program is replaced by a rename of a complete copy, so it never goes missing when the
+    // copy fails half-way.
     fs::create_directories(fs::path(program).parent_path(), ec);
-    fs::copy_file(backup, program, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    const std::string temporary = program + ".recover";
+    fs::remove(temporary, ec);
+    fs::copy_file(backup, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec || sha256OfFile(temporary) != stored) {
+        fs::remove(temporary, ec);
         return false;
     }
-    fs::permissions(program,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    ec);
+    // Programs are 0755, through chmod(2).
+    constexpr mode_t kProgramMode = 0755;
+    if (::chmod(temporary.c_str(), kProgramMode) != 0 || ::rename(temporary.c_str(), program.c_str()) != 0) {
+        fs::remove(temporary, ec);
+        return false;
+    }
     return true;
 }
 

@@ -9,7 +9,9 @@
 
 #include "models/common/IDifferenceTypeItem.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
+#include "module/subBoard/base/SubBoardMessages.h"
 #include "module/subBoard/powerSupply/CPowerSimulator.h"
+#include "runtime/messager/SelfMessager.h"
 
 class CDeviceSimulatorHelper;
 
@@ -98,6 +100,7 @@ class CPowerModuleBase : public IDifferenceTypeItem, public IBaseStoreParam {
     uint8_t readModeByStorageRule();
     void clearBootFlag();
     void subscribeFactoryReset();
+    void onFactoryReset(Msg::SFactoryReset& message);
 
     std::map<PowerID, std::unique_ptr<CPowerSimulator>> m_powers;
     std::recursive_mutex m_powerMutex;
@@ -106,6 +109,7 @@ class CPowerModuleBase : public IDifferenceTypeItem, public IBaseStoreParam {
     std::shared_mutex m_modeLock;
     std::once_flag m_modeOnce;
     CDeviceSimulatorHelper* m_helper = nullptr;
+    SMsgObj<Msg::SFactoryReset> m_factoryResetSub;
 };
 
 // A model's power module from its slot address table.

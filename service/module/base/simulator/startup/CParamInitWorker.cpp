@@ -100,6 +100,16 @@ void CParamInitWorker::process(std::shared_ptr<CBaseEvent> event) {
 
     call(env.paramInitEndPowerOn);
     if (env.setDeviceParamReady) {
+        // Marked once more a little later, after anything the closing frames set off.
+        auto setReady = env.setDeviceParamReady;
+        std::thread([setReady] {
+            try {
+                platform::clock().sleepFor(kReadyAgainPause);
+                setReady(true);
+            } catch (const std::exception& e) {
+                spdlog::error("parameter ready mark failed: {}", e.what());
+            }
+        }).detach();
         env.setDeviceParamReady(true);
     }
 

@@ -59,6 +59,7 @@ class CParamInitWorker : public CWorker, public CEventCreator {
     static constexpr std::chrono::milliseconds kWatcherPassPause{100};
     static constexpr std::chrono::seconds kWatcherTimeout{30};
     static constexpr std::chrono::seconds kReleasePause{3};
+    static constexpr std::chrono::seconds kReadyAgainPause{3};
 
     CParamInitWorker() : CWorker("CParamInitWorker") {}
 
