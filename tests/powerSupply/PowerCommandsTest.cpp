@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "core/factory/CObjectFactory.h"
 #include "hostlink/HostFrameBuilder.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
+#include "module/base/paramStore/CSaveProcessorParamThread.h"
 #include "module/base/simulator/startup/htaFrame00a4.h"
 #include "module/subBoard/mainBoard/CRkToArmPowerFrame.h"
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "platform/emu/EmulatedChassis.h"
 #include "platform/emu/EmulatedI2c.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/thread/CThreadManager.h"
 #include "support/TempDeviceRoot.h"
 #include "utils/crypto/CBuiltInKeys.h"
 #include "utils/device/CRkVendorStorage.h"
@@ -98,21 +104,48 @@ TEST_F(PowerCommands, PowerOnModeIsStoredPushedAndSaved) {
     std::unique_ptr<CPowerModuleBase> module(
         CDifferenceTypeFactory::createDifferenceTypeObj<CPowerModuleBase*>("CPowerModule"));
     ASSERT_NE(module, nullptr);
-    CActiveUploadDataThread uploads;  // not started: pushes stay queued
+    // Without a host client every push stays queued where the test sees it.
+    std::unique_ptr<CActiveUploadDataThread> own;
+    if (CActiveUploadDataThread::current() == nullptr) {
+        own = std::make_unique<CActiveUploadDataThread>();
+    }
+    CActiveUploadDataThread& uploads = *CActiveUploadDataThread::current();
+    const size_t before = uploads.pendingCount();
     run(0x03, {0});
     EXPECT_EQ(module->getDevicePowerOnMode(), DEVICE_POWER_ON_MODE_MANUAL);
     uint8_t item[2] = {};
     CRkVendorStorage::readVendorStorage(VENDOR_POWER_ON_SETTING, item, sizeof(item));
     EXPECT_EQ(item[0], 1);
-    EXPECT_EQ(uploads.pendingCount(), 1u) << "the monitoring state goes to the requester";
+    EXPECT_EQ(uploads.pendingCount(), before + 1) << "the monitoring state goes to the requester";
 
     run(0x03, {1});
     EXPECT_EQ(module->getDevicePowerOnMode(), DEVICE_POWER_ON_MODE_ON_PLUG);
-    EXPECT_EQ(uploads.pendingCount(), 2u);
+    EXPECT_EQ(uploads.pendingCount(), before + 2);
 
     // 00a401 does nothing at all.
     EmulatedI2cBuses::instance().clearRecords();
     EXPECT_TRUE(run(0x01, kPattern).empty() || run(0x01, kPattern).front() == nullptr);
-    EXPECT_EQ(uploads.pendingCount(), 2u);
+    EXPECT_EQ(uploads.pendingCount(), before + 2);
     EXPECT_TRUE(controllerWrites().empty());
+}
+
+TEST_F(PowerCommands, RebootWaitsForAWriteBatchInProgress) {
+    CThreadManager* threads = CCenterManager::getInstance().getThreadManager();
+    ASSERT_NE(threads, nullptr);
+    threads->init();
+    CSaveProcessorParamThread* saver = threads->getSaveProcessorParamThread();
+    ASSERT_NE(saver, nullptr);
+
+    std::unique_lock<std::mutex> batch(saver->m_saveParamMutex);  // a batch is being written
+    std::atomic<bool> returned{false};
+    std::thread handler([&] {
+        run(0x02, kPattern);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(returned.load());
+    EXPECT_TRUE(controllerWrites().empty()) << "no power request while a batch is written";
+    batch.unlock();
+    handler.join();
+    EXPECT_EQ(controllerWrites().size(), 1u);
 }

@@ -193,11 +193,17 @@ TEST_F(PowerModule, RecoveredProgramReplacesTheOldOneByRenameWithProgramRights) 
 TEST_F(PowerModule, FactoryResetSwitchesPowerOnByPluggingBackOn) {
     m_module->setDevicePowerOnMode(DEVICE_POWER_ON_MODE_MANUAL);
     ASSERT_EQ(vendorByte(0), 1);
-    CActiveUploadDataThread uploads;  // not started: the push stays queued where the test sees it
+    // Without a host client every push stays queued where the test sees it.
+    std::unique_ptr<CActiveUploadDataThread> own;
+    if (CActiveUploadDataThread::current() == nullptr) {
+        own = std::make_unique<CActiveUploadDataThread>();
+    }
+    CActiveUploadDataThread& uploads = *CActiveUploadDataThread::current();
+    const size_t before = uploads.pendingCount();
     Msg::SFactoryReset reset;
     reset.cmdId = 0x4321;
     SelfMessager::publish_sync(std::string("factoryReset"), reset);
-    EXPECT_EQ(uploads.pendingCount(), 1u) << "the monitoring state goes to the requester";
+    EXPECT_EQ(uploads.pendingCount(), before + 1) << "the monitoring state goes to the requester";
     EXPECT_EQ(vendorByte(0), 0);
     EXPECT_EQ(m_module->getDevicePowerOnMode(), DEVICE_POWER_ON_MODE_ON_PLUG);
 }
