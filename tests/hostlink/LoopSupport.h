@@ -16,20 +16,13 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "support/RunningService.h"
 
 // Small loopback clients for the host link tests.
 namespace looptest {
 
 inline uint16_t freePort(int type) {
-    int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return servicetest::freePort(type);
 }
 
 inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {

@@ -1,88 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-
 #include "HostFrameBuilder.h"
 #include "LoopSupport.h"
-#include "support/TempDeviceRoot.h"
-
-extern char** environ;
-
-namespace {
-
-// The service built beside this test program (tests/ and service/ share the build folder).
-std::string serviceBinary() {
-    if (const char* dir = std::getenv("TRELLAN_BINARY_DIR")) {
-        return std::string(dir) + "/service/TrellanService";
-    }
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "service" / "TrellanService").string();
-}
-
-// Starts the real device service on ephemeral ports with its own device root.
-class RunningService {
-  public:
-    explicit RunningService(const std::function<void(TempDeviceRoot&)>& prepare = {}) {
-        if (prepare) {
-            prepare(root);
-        }
-        tcpPort = looptest::freePort(SOCK_STREAM);
-        udpPort = looptest::freePort(SOCK_DGRAM);
-        std::string binary = serviceBinary();
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            env.emplace_back(*e);
-        }
-        env.push_back("DEVICE_ROOT=" + root.path());
-        env.push_back("DEVICE_EMULATED=1");
-        env.push_back("TRELLAN_HOST_TCP_PORT=" + std::to_string(tcpPort));
-        std::vector<char*> envp;
-        for (auto& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        std::string udp = std::to_string(udpPort);
-        char* argv[] = {binary.data(), udp.data(), nullptr};
-        started = posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
-    }
-    ~RunningService() { stop(); }
-
-    // Interrupts the service as an operator would; its exit status (-1 when it had to be killed).
-    int stop() {
-        if (!started) {
-            return exitStatus;
-        }
-        started = false;
-        ::kill(pid, SIGINT);
-        int status = 0;
-        for (int i = 0; i < 150; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exitStatus;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return exitStatus;
-    }
-    int exitStatus = -1;
-
-    TempDeviceRoot root;
-    pid_t pid = 0;
-    bool started = false;
-    uint16_t tcpPort = 0;
-    uint16_t udpPort = 0;
-};
-
-}  // namespace
+#include "support/RunningService.h"
 
 TEST(ServiceEndToEnd, HeartbeatAndQueryAnsweredOverTcpAndUdp) {
     RunningService service;

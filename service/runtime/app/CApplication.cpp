@@ -44,3 +44,10 @@ void lockProgramFileWait() {
     g_lockFd = fd;
     spdlog::info("{},LINE={}", "lockProgramFileWait", 65);
 }
+
+void releaseProgramFileLock() {
+    if (g_lockFd >= 0) {
+        ::close(g_lockFd);
+        g_lockFd = -1;
+    }
+}

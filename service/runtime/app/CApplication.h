@@ -16,6 +16,8 @@ extern CApplication theApp;
 // the lock for the life of the process, so that a second copy of the service waits instead of
 // writing the same parameter files. Returns at once when the file cannot be opened.
 void lockProgramFileWait();
+// Lets go of the lock the gate keeps (the process's end does the same; tests pass the gate again).
+void releaseProgramFileLock();
 
 // The start gate's lock file and retry period.
 constexpr const char* kProgramLockFile = "/tmp/my_program.lock";

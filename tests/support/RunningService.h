@@ -1,0 +1,131 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDeviceRoot.h"
+
+extern char** environ;
+
+namespace servicetest {
+
+// A port the kernel just handed out on loopback (free at the time of the call).
+inline uint16_t freePort(int type) {
+    int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The checkout the tests were built from.
+inline std::string sourceDir() {
+    return TRELLAN_TEST_SOURCE_DIR;
+}
+
+// The service built beside the test programs.
+inline std::string serviceBinary() {
+    return std::string(TRELLAN_TEST_BINARY_DIR) + "/service/TrellanService";
+}
+
+// Whether something accepts TCP connections on the loopback port.
+inline bool tcpPortOpen(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(fd);
+    return open;
+}
+
+}  // namespace servicetest
+
+// Starts the real device service on ephemeral ports with its own device root; `prepare` lays out
+// the root before the start. The service's standard output and error go to the file `consoleFile`
+// when one is given.
+class RunningService {
+  public:
+    explicit RunningService(const std::function<void(TempDeviceRoot&)>& prepare = {},
+                            const std::string& consoleFile = {}) {
+        if (prepare) {
+            prepare(root);
+        }
+        tcpPort = servicetest::freePort(SOCK_STREAM);
+        udpPort = servicetest::freePort(SOCK_DGRAM);
+        std::string binary = servicetest::serviceBinary();
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            env.emplace_back(*e);
+        }
+        env.push_back("DEVICE_ROOT=" + root.path());
+        env.push_back("DEVICE_EMULATED=1");
+        env.push_back("TRELLAN_HOST_TCP_PORT=" + std::to_string(tcpPort));
+        std::vector<char*> envp;
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string udp = std::to_string(udpPort);
+        char* argv[] = {binary.data(), udp.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!consoleFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, consoleFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        }
+        started = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningService() { stop(); }
+    RunningService(const RunningService&) = delete;
+    RunningService& operator=(const RunningService&) = delete;
+
+    // Interrupts the service as an operator would; its exit status (-1 when it ended by a signal or
+    // had to be killed).
+    int stop() {
+        if (!started) {
+            return exitStatus;
+        }
+        started = false;
+        ::kill(pid, SIGINT);
+        int status = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return exitStatus;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return exitStatus;
+    }
+    int exitStatus = -1;
+
+    TempDeviceRoot root;
+    pid_t pid = 0;
+    bool started = false;
+    uint16_t tcpPort = 0;
+    uint16_t udpPort = 0;
+};
