@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang-format git
+  build-essential cmake ninja-build ccache pkg-config clang clang-format git
   libevent-dev libspdlog-dev libfmt-dev nlohmann-json3-dev rapidjson-dev
   libjsoncpp-dev libtinyxml2-dev libprotobuf-dev protobuf-compiler
   libsqlite3-dev sqlite3 libcpp-httplib-dev libwebsockets-dev libssl-dev openssl

@@ -14,3 +14,16 @@ cmake --build "$BUILD" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300
+
+# The host stream fuzz target, where clang (libFuzzer) is at hand: a small build of its own, then a
+# bounded run over the seed corpus. A crash, hang or sanitizer report fails the script.
+if command -v clang++ >/dev/null 2>&1; then
+  FUZZ_BUILD=build/fuzz
+  cmake -S fuzz -B "$FUZZ_BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$FUZZ_BUILD" -j "$(nproc)"
+  mkdir -p "$FUZZ_BUILD/corpus"
+  "$FUZZ_BUILD/fuzz_host_stream" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=25 -rss_limit_mb=2048 \
+    -artifact_prefix="$FUZZ_BUILD/" "$FUZZ_BUILD/corpus" fuzz/corpus
+else
+  echo "clang++ not found: fuzz target skipped"
+fi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -67,4 +68,50 @@ inline HostFrame queryFrame(uint16_t detectCode, bool large = false, uint16_t cm
     f.payload.assign(18, 0);
     bytes::putLE16(f.payload.data() + 6, detectCode);
     return f;
+}
+
+// A multi-packet command as the host library splits it.
+struct Split {
+    uint16_t command = 0x10a8;
+    uint8_t sub = 6;
+    bool bitmap = false;
+};
+
+// Cuts a payload into packets of at most `chunk` bytes, each with the full header and a split
+// header, the total size counting every packet whole.
+inline std::vector<std::vector<uint8_t>> makePackets(const Split& s, const std::vector<uint8_t>& payload,
+                                                     size_t chunk) {
+    size_t count = (payload.size() + chunk - 1) / chunk;
+    size_t header = s.bitmap ? 48 : 16;
+    size_t total = payload.size() + count * (header + 32);
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<uint8_t> p(header + 32, 0);
+        bytes::putLE16(p.data(), s.command);
+        p[2] = s.sub;
+        bytes::putLE16(p.data() + 7, 0xFFFF);
+        p[9] = static_cast<uint8_t>(0x80 | (s.bitmap ? 0x01 : 0));
+        if (s.bitmap) {
+            p[16] = 0x01;
+        }
+        uint8_t* sh = p.data() + header;
+        bytes::putLE16(sh, 32);
+        bytes::putLE32(sh + 4, static_cast<uint32_t>(total));
+        bytes::putLE16(sh + 8, static_cast<uint16_t>(count));
+        bytes::putLE16(sh + 10, static_cast<uint16_t>(i));
+        size_t from = i * chunk;
+        size_t n = std::min(chunk, payload.size() - from);
+        p.insert(p.end(), payload.begin() + from, payload.begin() + from + n);
+        bytes::putLE16(p.data() + 3, static_cast<uint16_t>(p.size()));
+        out.push_back(p);
+    }
+    return out;
+}
+
+inline std::vector<uint8_t> payloadOf(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i] = static_cast<uint8_t>(i * 31 + 1);
+    }
+    return v;
 }

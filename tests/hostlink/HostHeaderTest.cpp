@@ -238,3 +238,52 @@ TEST(Aes, MatchesTheStandardVectorAndLeavesBadLengthsAlone) {
     aes.DeAes(odd.data(), 17);
     EXPECT_EQ(std::vector<uint8_t>(odd.begin(), odd.begin() + 16), cipher);
 }
+
+TEST(HostHeader, FieldsBeyondTheBytesReceivedAreRefusedUnanswered) {
+    HostFrame base;
+    base.flags = 0x04;  // every case asks for the status answer, none may get it
+    base.payload.assign(8, 0x11);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    auto lengthField = [&](uint16_t len) {
+        auto b = base.bytes();
+        bytes::putLE16(b.data() + 3, len);
+        return b;
+    };
+    HostFrame shortBitmap = base;
+    shortBitmap.flags |= 0x01;
+    shortBitmap.payload.assign(10, 0xFF);  // 26 bytes: the bitmap cannot be there
+    HostFrame farPosition = base;
+    farPosition.flags |= 0x01;
+    farPosition.position = 256;
+    farPosition.bitmap.assign(32, 0xFF);
+    Case cases[] = {
+        {"length field below 16", lengthField(15)},
+        {"length field beyond the bytes received", lengthField(25)},
+        {"bitmap flagged in a frame shorter than 48 bytes", shortBitmap.bytes()},
+        {"bitmap position beyond 255", farPosition.bytes()},
+    };
+    for (const auto& c : cases) {
+        ProbeHandler h("probe");
+        h.setFrameWrapper(wrapBytes(c.bytes));
+        EXPECT_FALSE(h.isValid()) << c.what;
+        EXPECT_TRUE(h.process().empty()) << c.what;
+        EXPECT_EQ(h.runs, 0) << c.what;
+    }
+    // The same frame with every field in range is taken and answered.
+    ProbeHandler h("probe");
+    h.setFrameWrapper(wrapBytes(base.bytes()));
+    EXPECT_TRUE(h.isValid());
+    EXPECT_EQ(h.process().size(), 1u);
+}
+
+TEST(HostHeader, FpgaParameterKindsAreCollectedPerCommand) {
+    ProbeHandler h("probe");
+    h.setFrameWrapper(HostFrame().wrapper());
+    CHostToArmBaseFrame::getSendParamFlagToFpga().insert(5);
+    // The next frame the same (cached) handler takes starts with nothing collected.
+    h.setFrameWrapper(HostFrame().wrapper());
+    EXPECT_TRUE(CHostToArmBaseFrame::getSendParamFlagToFpga().empty());
+}

@@ -50,8 +50,8 @@ TEST(ServiceEndToEnd, ProcessorAnswersCarryTheDebugConfigurationsCalibrationSpee
     auto answer = tcp.readFrame();
     ASSERT_EQ(answer.size(), 308u);
     const uint8_t* block = answer.data() + 8;
-    EXPECT_EQ(bytes::getLE16(block + 4), 0x0060);
-    EXPECT_EQ(bytes::getLE16(block + 6), 300);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 8),
+              (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0x60, 0x00, 0x2C, 0x01}));
     EXPECT_EQ(bytes::getLE16(block + 258), 300) << "50 counts as 100, plus 200";
     EXPECT_EQ(bytes::getLE16(block + 260), 700);
 

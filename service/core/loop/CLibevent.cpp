@@ -33,9 +33,7 @@ uint16_t CLibevent::m_calibrateDownInterval = 1000;
 uint16_t CLibevent::m_calibrateUpInterval = 1000;
 
 namespace {
-constexpr uint8_t kHeartBeat[4] = {0x99, 0x99, 0x00, 0x08};
 constexpr uint8_t kHeartBeatAnswer[8] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
-constexpr uint8_t kAa44[2] = {0xAA, 0x44};
 constexpr int kListenBacklog = 20;
 constexpr auto kStartSettle = std::chrono::milliseconds(300);
 constexpr timeval kFirstTimerTick{5, 0};
@@ -85,11 +83,13 @@ void tcpReadCallBack(bufferevent* bev, void* arg) {
                 "{} tcp rcv overtime: {}", "tcpReadCallBack",
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - context->lastRead).count());
             context->writePos = 0;
+            context->cutter.reset();
         }
         size_t room = hostframe::kMaxFrameSize - context->writePos;
         if (room == 0) {
             // Cannot happen with frames of at most 65,535 bytes; resynchronise rather than spin.
             context->writePos = 0;
+            context->cutter.reset();
             continue;
         }
         int n = bufferevent_read(bev, context->buffer.get() + context->writePos,
@@ -409,50 +409,41 @@ void CLibevent::evMessageCallback(int, short, void*) {
 
 void CLibevent::cutFrames(tagSTcpClientContext* context) {
     uint8_t* buf = context->buffer.get();
-    bool consumed = true;
-    while (consumed && context->writePos > 0) {
-        consumed = false;
-        size_t n = context->writePos;
-        size_t take = 0;
-        if (n >= kHeartBeatSize && std::memcmp(buf, kHeartBeat, sizeof(kHeartBeat)) == 0) {
-            spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
-            bufferevent_write(context->bev, kHeartBeatAnswer, sizeof(kHeartBeatAnswer));
-            spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
-            take = kHeartBeatSize;
-        } else if (n >= kAa44SkipSize && std::memcmp(buf, kAa44, sizeof(kAa44)) == 0) {
-            take = kAa44SkipSize;
-        } else if (n < kMinFrame) {
-            break;
-        } else {
-            size_t len = bytes::getLE16(buf + hostframe::kOffLength);
-            if (len < kMinFrame) {
-                // A length that cannot be a frame: resynchronise at the next read.
-                context->writePos = 0;
-                break;
+    const size_t n = context->writePos;
+    const uint64_t refusalsBefore = context->cutter.refusals();
+    CDataManager* dm = CCenterManager::getInstance().getDataManager();
+    const size_t consumed =
+        context->cutter.cut(buf, n, [&](CHostFrameCutter::EPiece kind, const uint8_t* p, size_t len) {
+            if (kind == CHostFrameCutter::EPiece::HeartBeat) {
+                spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
+                bufferevent_write(context->bev, kHeartBeatAnswer, sizeof(kHeartBeatAnswer));
+                spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+                return;
             }
-            if (n < len) {
-                break;
+            if (kind != CHostFrameCutter::EPiece::Frame) {
+                return;
             }
             spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
-            spdlog::debug("H2AA2H -> high:0x{:02x} low:0x{:02x} sub:0x{:02x} len:{}", buf[1], buf[0], buf[2],
-                          len);
+            spdlog::debug("H2AA2H -> high:0x{:02x} low:0x{:02x} sub:0x{:02x} len:{}", p[1], p[0], p[2], len);
             spdlog::debug("tcpPacking bufferSize: {}", len);
             if (m_udpServer != nullptr) {
-                m_udpServer->send(buf, len);
+                m_udpServer->send(p, len);
             }
             auto frame = std::make_shared<SFrameWrapper>();
             frame->interface.bev = context->bev;
             frame->channelType = FrameChannelType_HTA_LAN;
-            frame->assign(buf, len);
-            CDataManager* dm = CCenterManager::getInstance().getDataManager();
+            frame->assign(p, len);
             if (dm != nullptr) {
                 dm->setInputFrame(frame);
             }
-            take = len;
-        }
-        std::memmove(buf, buf + take, n - take);
-        context->writePos = n - take;
-        consumed = true;
+        });
+    if (context->cutter.refusals() != refusalsBefore) {
+        spdlog::warn("tcp-lif {} {}: frame length below {} refused, looking for the next frame start",
+                     "tcpReadCallBack", context->toString(), CHostFrameCutter::kMinFrame);
+    }
+    if (consumed > 0) {
+        std::memmove(buf, buf + consumed, n - consumed);
+        context->writePos = n - consumed;
     }
 }
 

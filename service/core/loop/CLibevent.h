@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/frame/SFrameWrapper.h"
+#include "core/loop/CHostFrameCutter.h"
 #include "core/message/CMessageCenter.h"
 
 struct event_base;
@@ -49,6 +50,7 @@ struct tagSTcpClientContext {
     uint8_t bOnlyUploadOtherOject = 0;
     std::unique_ptr<uint8_t[]> buffer{new uint8_t[kBufferSize]};
     size_t writePos = 0;
+    CHostFrameCutter cutter;
     std::chrono::steady_clock::time_point lastRead{};
     std::unique_ptr<tagCTcpHeartBeatTimer> heartBeatTimer;
 
@@ -66,9 +68,8 @@ class CLibevent {
     static constexpr size_t kMaxRegistered = 256;
     static constexpr int kSocketRcvBuf = 262144;
     static constexpr size_t kMaxSingleRead = 16384;
-    static constexpr size_t kMinFrame = 16;
-    static constexpr size_t kHeartBeatSize = 8;
-    static constexpr size_t kAa44SkipSize = 262;
+    static constexpr size_t kMinFrame = CHostFrameCutter::kMinFrame;
+    static constexpr size_t kHeartBeatSize = CHostFrameCutter::kHeartBeatSize;
     static constexpr std::chrono::nanoseconds kIdleDrop{1001000000};
     // A host that does not read its answers is cut off here instead of piling up memory.
     static constexpr size_t kMaxClientOutputBytes = 16u * 1024 * 1024;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "module/og/COutputGroupBasePara.h"
 #include "runtime/common/TypedIndex.h"
 
 // One byte per output group: the automatic frequency-multiplication state the back plane measures.
@@ -80,9 +81,11 @@ class COutputGroup {
     COutputGroupFreqMult* getFreqMult() { return &m_freqMult; }
     COutputGroupColor* getColor() { return &m_color; }
     COutputGroupRealTimeParam* getRealTimeParam() { return &m_realTime; }
+    COutputGroupBasePara* getBasePara() { return &m_basePara; }
 
   private:
     SScreenGroupId m_idx;
+    COutputGroupBasePara m_basePara;
     COutputGroupFreqMult m_freqMult;
     COutputGroupColor m_color;
     COutputGroupRealTimeParam m_realTime;

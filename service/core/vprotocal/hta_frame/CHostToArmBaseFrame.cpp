@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int64_t kSlowLocalProcessMs = 50;
-constexpr uint8_t kBroadcastMark[3] = {0x55, 0xEE, 0xCC};
 }  // namespace
 
 using namespace hostframe;
@@ -61,6 +60,9 @@ void CHostToArmBaseFrame::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame) 
     m_answerWanted = false;
     m_largeAnswerWanted = false;
     m_encodeMode = EncodeMode_GBK;
+    // Every command starts with nothing collected for the FPGA, so kinds raised by an earlier
+    // command never leak into this one.
+    getSendParamFlagToFpga().clear();
     if (!m_frame || !m_frame->data || m_frame->bufferSize < kHeaderSize) {
         // Too short to carry a header: nothing of it is trusted.
         core::CGlobalContext::Clear();
@@ -74,14 +76,16 @@ void CHostToArmBaseFrame::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame) 
 
     const uint16_t position = bytes::getLE16(d + kOffPosition);
     const uint16_t target = bytes::getLE16(d + kOffTarget);
-    if (bytes::getLE16(d) == kCmdBroadcast && std::memcmp(d + kOffPosition, kBroadcastMark, 3) == 0) {
+    const char* refusal = headerRefusal(d, n);
+    if (refusal != nullptr) {
+        // The frame is neither handled nor answered; the stream it came from stays in step.
+        spdlog::warn("host frame {:02x}{:02x}{:02x} refused: {} ({} bytes received)", d[1], d[0], d[2],
+                     refusal, n);
+        m_addressed = false;
+    } else if (isBroadcastMarked(d, n)) {
         m_addressed = true;
     } else if (flags & kFlagBitmap) {
-        // A bitmap position the 32 bytes cannot hold, or a bitmap that was not received, addresses
-        // nobody.
-        if (position <= kMaxBitmapPosition && n >= kHeaderWithBitmapSize) {
-            m_addressed = (d[kHeaderSize + position / 8] >> (position % 8)) & 0x01;
-        }
+        m_addressed = (d[kHeaderSize + position / 8] >> (position % 8)) & 0x01;
     } else if (target == kTargetAll) {
         m_addressed = true;
     } else {
@@ -92,7 +96,7 @@ void CHostToArmBaseFrame::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame) 
     m_subCmd = d[kOffSubCommand];
     m_answerWanted = (flags & kFlagAnswer) != 0;
     m_largeAnswerWanted = (flags & kFlagLargeAnswers) != 0;
-    m_valid = frameIsValid();
+    m_valid = refusal == nullptr && frameIsValid();
 
     core::CGlobalContext::Clear();
     core::CGlobalContext::SetInterfaceInfo(m_frame->interface);

@@ -35,7 +35,7 @@ class CHostToArmBaseFrame : public CBaseFrame {
     static constexpr uint16_t kCmdLogin = 0x0013;
     static constexpr uint16_t kCmdChangeAccount = 0x0014;
     static constexpr uint16_t kCmdSetClock = 0x0016;
-    static constexpr uint16_t kCmdBroadcast = 0x00EB;
+    static constexpr uint16_t kCmdBroadcast = hostframe::kCmdBroadcast;
     static constexpr uint16_t kFirstOtherGroupCmd = 0x0100;
     static constexpr size_t kLoginClearBytes = 32;
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/ByteOrder.h"
 
 // Byte layout of the host command header shared with the host software.
 namespace hostframe {
@@ -30,5 +33,38 @@ constexpr uint8_t kFlagSplit = 0x80;
 
 constexpr uint16_t kTargetAll = 0xFFFF;
 constexpr uint16_t kMaxBitmapPosition = 255;
+
+constexpr uint16_t kCmdBroadcast = 0x00EB;
+constexpr uint8_t kBroadcastMark[3] = {0x55, 0xEE, 0xCC};
+
+// Discovery broadcast: addressed to every device whatever the other addressing fields say.
+inline bool isBroadcastMarked(const uint8_t* d, size_t n) {
+    return n >= kHeaderSize && bytes::getLE16(d + kOffCommand) == kCmdBroadcast &&
+           std::memcmp(d + kOffPosition, kBroadcastMark, sizeof(kBroadcastMark)) == 0;
+}
+
+// Why the header of a received frame of n bytes cannot be trusted, or nullptr when every field
+// fits what was received.
+inline const char* headerRefusal(const uint8_t* d, size_t n) {
+    if (d == nullptr || n < kHeaderSize) {
+        return "frame shorter than its header";
+    }
+    const size_t declared = bytes::getLE16(d + kOffLength);
+    if (declared < kHeaderSize) {
+        return "length field below the header size";
+    }
+    if (declared > n) {
+        return "length field beyond the bytes received";
+    }
+    if ((d[kOffFlags] & kFlagBitmap) != 0) {
+        if (declared < kHeaderWithBitmapSize) {
+            return "device bitmap flagged in a frame shorter than 48 bytes";
+        }
+        if (!isBroadcastMarked(d, n) && bytes::getLE16(d + kOffPosition) > kMaxBitmapPosition) {
+            return "bitmap position beyond 255";
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace hostframe

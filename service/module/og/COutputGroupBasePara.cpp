@@ -1,0 +1,28 @@
+#include "module/og/COutputGroupBasePara.h"
+
+bool COutputGroupBasePara::GetBatchEnd() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_batchEnd;
+}
+
+void COutputGroupBasePara::SetBatchEnd(bool batchEnd) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_batchEnd = batchEnd;
+}
+
+void COutputGroupBasePara::SetSendParamFlag(std::set<EFpgaParamKind> kinds) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sendParamFlag.insert(kinds.begin(), kinds.end());
+}
+
+std::set<EFpgaParamKind> COutputGroupBasePara::GetSendParamFlag() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sendParamFlag;
+}
+
+std::set<EFpgaParamKind> COutputGroupBasePara::TakeSendParamFlag() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::set<EFpgaParamKind> out;
+    out.swap(m_sendParamFlag);
+    return out;
+}

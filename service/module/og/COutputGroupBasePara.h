@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+using EFpgaParamKind = int32_t;
+
+// The group's base parameters: for now the batch of changes a host opens on the group and the
+// FPGA parameter kinds its commands raised while the batch was open.
+class COutputGroupBasePara {
+  public:
+    // True unless the group is inside a batch of changes.
+    bool GetBatchEnd() const;
+    void SetBatchEnd(bool batchEnd);
+    // Kinds raised inside a batch add up: a kind raised by an early command of the batch still
+    // reaches the FPGA when the batch ends, whatever the later commands raised.
+    void SetSendParamFlag(std::set<EFpgaParamKind> kinds);
+    std::set<EFpgaParamKind> GetSendParamFlag() const;
+    // The pending kinds, leaving none behind (the batch has been sent).
+    std::set<EFpgaParamKind> TakeSendParamFlag();
+
+  private:
+    mutable std::mutex m_mutex;
+    bool m_batchEnd = true;
+    std::set<EFpgaParamKind> m_sendParamFlag;
+};

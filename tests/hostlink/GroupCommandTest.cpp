@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+#include "module/og/COutputGroup.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
+
+namespace {
+
+// A device with three output groups and nothing else.
+class ThreeGroups : public ISubBoardDirectory {
+  public:
+    ThreeGroups() {
+        for (uint8_t i = 0; i < 3; ++i) {
+            groups.createOutputGroup(SScreenGroupId(i));
+        }
+        subBoardDirectory::install(this);
+    }
+    ~ThreeGroups() override { subBoardDirectory::install(nullptr); }
+    std::vector<CSubBoardSimulator*> boards(bool) override { return {}; }
+    CDeviceSlotConfig* slotConfig() override { return nullptr; }
+    std::optional<std::pair<ESubBoardID, uint32_t>> slotFrameCount(uint16_t) override { return std::nullopt; }
+    std::string helperStoreDir() override { return {}; }
+    COutputGroupManger* outputGroups() override { return &groups; }
+
+    COutputGroupManger groups;
+};
+
+// What the FPGA frame builder was asked to send since the mark.
+struct Sent {
+    size_t mark = CArmToFpgaFrame::getInstance().getSentParams().size();
+    std::vector<CArmToFpgaFrame::SSentParams> since() const {
+        auto all = CArmToFpgaFrame::getInstance().getSentParams();
+        return {all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()};
+    }
+};
+
+}  // namespace
+
+TEST(SendParamToFpga, InsideABatchKindsAddUpAndReachTheFpgaWhenItEnds) {
+    ThreeGroups device;
+    auto group = device.groups.getOutputGroup(SScreenGroupId(1));
+    ASSERT_NE(group, nullptr);
+    Sent sent;
+    group->getBasePara()->SetBatchEnd(false);
+    std::set<EFpgaParam> first = {3, 9};
+    std::set<EFpgaParam> second = {4};
+    CHostToArmFrame10::SendParamToFpga(group, first);
+    CHostToArmFrame10::SendParamToFpga(group, second);
+    EXPECT_TRUE(sent.since().empty()) << "nothing goes out inside a batch";
+    EXPECT_EQ(group->getBasePara()->GetSendParamFlag(), (std::set<EFpgaParamKind>{3, 4, 9}))
+        << "a kind raised early in the batch is kept";
+
+    group->getBasePara()->SetBatchEnd(true);
+    auto pending = group->getBasePara()->TakeSendParamFlag();
+    CHostToArmFrame10::SendParamToFpga(group, pending);
+    auto out = sent.since();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kinds, (std::set<EFpgaParamKind>{3, 4, 9}));
+    EXPECT_EQ(out[0].groups, 1u);
+    EXPECT_FALSE(out[0].powerOn);
+}
+
+TEST(SendParamToFpga, CameraLayoutKindSpansEveryGroupAndEmptySetsStillReachTheBuilder) {
+    ThreeGroups device;
+    auto group = device.groups.getOutputGroup(SScreenGroupId(0));
+    Sent sent;
+    std::set<EFpgaParam> camera = {CHostToArmFrame10::kIpcLayerLayoutKind};
+    std::set<EFpgaParam> none;
+    CHostToArmFrame10::SendParamToFpga(group, camera);
+    CHostToArmFrame10::SendParamToFpga(group, none);
+    auto out = sent.since();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].groups, 3u);
+    EXPECT_EQ(out[1].groups, 1u);
+    EXPECT_TRUE(out[1].kinds.empty());
+}
