@@ -8,7 +8,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/loop/CLibevent.h"
+#include "core/interface/CDataManager.h"
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/simulator/CDeviceSimulator.h"
 #include "runtime/app/CApplication.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
@@ -64,7 +66,14 @@ int main(int argc, char** argv) {
     consoleParam->process(argc, argv);
 
     CDifferenceTypeFactory::getInstance();
+    CDeviceSimulator::getInstance();
     CCenterManager::getInstance();
+    // Board validity belongs to the data-manager thread, which handles the status sweeps.
+    CDeviceSimulator::setBoardThreadExecutor([](std::function<void()> task) {
+        if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
+            dm->post(std::move(task));
+        }
+    });
 
     CLog::sys_info("\n\n");
     CLog::sys_info("rk-ver: build time {}, git {}", TRELLAN_BUILD_TIME, TRELLAN_GIT_COMMIT);

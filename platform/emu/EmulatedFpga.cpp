@@ -112,6 +112,40 @@ ChassisDescription EmulatedFpga::chassis() const {
     return m_chassis;
 }
 
+namespace {
+CardDescription* cardAtFpgaSlot(ChassisDescription& chassis, uint16_t slot) {
+    if (EmulatedBoards::slotOf(chassis.backBoard) == slot) {
+        return &chassis.backBoard;
+    }
+    for (auto& card : chassis.slots) {
+        if (EmulatedBoards::slotOf(card) == slot) {
+            return &card;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool EmulatedFpga::setCardPresent(uint16_t slot, bool present) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CardDescription* card = cardAtFpgaSlot(m_chassis, slot);
+    if (card == nullptr) {
+        return false;
+    }
+    card->extra["present"] = present;
+    return true;
+}
+
+bool EmulatedFpga::setCardBoardId(uint16_t slot, uint8_t boardId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CardDescription* card = cardAtFpgaSlot(m_chassis, slot);
+    if (card == nullptr) {
+        return false;
+    }
+    card->boardId = boardId;
+    return true;
+}
+
 void EmulatedFpga::setAnswerer(uint8_t cmd, Answerer answerer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (answerer) {

@@ -80,6 +80,10 @@ class EmulatedFpga {
     void load(const ChassisDescription& chassis);
     bool loadFromDeviceRoot(std::string& error);
     ChassisDescription chassis() const;
+    // Hot-plug: a card (by the slot number the FPGA reports) is pulled out or put back, or
+    // replaced by a card of another board type. False when the chassis has no card there.
+    bool setCardPresent(uint16_t slot, bool present);
+    bool setCardBoardId(uint16_t slot, uint8_t boardId);
 
     // Answerer of one command byte (replaces the one there was; an empty function removes it).
     void setAnswerer(uint8_t cmd, Answerer answerer);

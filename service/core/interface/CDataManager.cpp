@@ -32,6 +32,28 @@ void CDataManager::setInputFrame(const std::shared_ptr<SFrameWrapper>& frame) {
     }
 }
 
+void CDataManager::post(std::function<void()> task) {
+    if (!task) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_inputMutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_inputCv.notify_one();
+}
+
+void CDataManager::runTasks(std::vector<std::function<void()>>& tasks) {
+    for (auto& task : tasks) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            spdlog::error("CDataManager: posted task threw: {}", e.what());
+        }
+    }
+    tasks.clear();
+}
+
 void CDataManager::setOutputFrame(const std::shared_ptr<SFrameWrapper>& frame) {
     if (!frame) {
         return;
@@ -56,23 +78,29 @@ uint64_t CDataManager::getTimeStamp() const {
 
 void CDataManager::ThreadRun() {
     std::vector<std::shared_ptr<SFrameWrapper>> frames;
+    std::vector<std::function<void()>> tasks;
     {
         std::unique_lock<std::mutex> lock(m_inputMutex);
-        while (m_input.empty() && threadIsRunning()) {
+        while (m_input.empty() && m_tasks.empty() && threadIsRunning()) {
             m_inputCv.wait_for(lock, kStopPoll);
         }
         frames.swap(m_input);
+        tasks.swap(m_tasks);
     }
     dispatch(frames);
+    runTasks(tasks);
 }
 
 void CDataManager::processPending() {
     std::vector<std::shared_ptr<SFrameWrapper>> frames;
+    std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_inputMutex);
         frames.swap(m_input);
+        tasks.swap(m_tasks);
     }
     dispatch(frames);
+    runTasks(tasks);
 }
 
 void CDataManager::dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames) {

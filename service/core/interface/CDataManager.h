@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,9 @@ class CDataManager : public IBaseThread {
     // Microseconds since the data manager was built (steady clock).
     uint64_t getTimeStamp() const;
 
+    // Runs a task on this thread, in order with the frames (state that only this thread changes).
+    void post(std::function<void()> task);
+
     // Handles every frame queued so far on the calling thread (tests without the thread).
     void processPending();
 
@@ -38,7 +42,10 @@ class CDataManager : public IBaseThread {
   private:
     void dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames);
 
+    void runTasks(std::vector<std::function<void()>>& tasks);
+
     std::vector<std::shared_ptr<SFrameWrapper>> m_input;
+    std::vector<std::function<void()>> m_tasks;
     std::mutex m_inputMutex;
     std::condition_variable m_inputCv;
     std::mutex m_outputMutex;

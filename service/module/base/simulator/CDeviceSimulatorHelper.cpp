@@ -4,6 +4,8 @@
 #include "module/base/paramStore/CSaveProcessorParamThread.h"
 #include "module/base/paramStore/StoreFileOps.h"
 #include "module/base/simulator/CBasicData.h"
+#include "module/base/simulator/CDeviceSimulator.h"
+#include "module/base/simulator/CStartupBoardGate.h"
 #include "module/base/simulator/CSecurityData.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
@@ -76,6 +78,10 @@ void CDeviceSimulatorHelper::removeOtherModelFolders(const std::string& storeRoo
     }
 }
 
+void CDeviceSimulatorHelper::Frame0AUpdateData(const std::vector<std::shared_ptr<SFrameWrapper>>& frames) {
+    m_startupGate->Frame0AUpdateData(frames);
+}
+
 void CDeviceSimulatorHelper::SetDeviceParamReady(int bReady) {
     spdlog::info("{}::{}, bReady={}", "CDeviceSimulatorHelper", "SetDeviceParamReady", bReady);
     m_deviceParamReady = bReady != 0;
@@ -122,6 +128,12 @@ bool CDeviceSimulatorHelper::loadParam() {
     spdlog::info("CDeviceSimulatorHelper::loadParam()");
     std::lock_guard<std::mutex> lock(m_storeMutex);
     try {
+        if (m_device != nullptr) {
+            spdlog::info("CDeviceSimulatorHelper::loadParam() {}", __LINE__);
+            for (CSubBoardSimulator* board : m_device->getSubBoardSimulators<CSubBoardSimulator*>(true)) {
+                CDualBackupParamStore(board).loadParam();
+            }
+        }
         spdlog::info("CDeviceSimulatorHelper::loadParam() {}", __LINE__);
         CDualBackupParamStore(m_basicData.get()).loadParam();
         spdlog::info("CDeviceSimulatorHelper::loadParam() {}", __LINE__);
@@ -142,6 +154,11 @@ bool CDeviceSimulatorHelper::loadParam() {
 
 std::string CDeviceSimulatorHelper::saveParam() {
     std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (m_device != nullptr) {
+        for (CSubBoardSimulator* board : m_device->getSubBoardSimulators<CSubBoardSimulator*>(true)) {
+            CDualBackupParamStore(board).saveParam();
+        }
+    }
     CDualBackupParamStore(m_basicData.get()).saveParam();
     CDualBackupParamStore(m_securityData.get()).saveParam();
     if (m_powerModule) {

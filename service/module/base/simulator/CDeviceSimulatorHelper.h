@@ -12,6 +12,7 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/EDeviceWorkStatus.h"
+#include "module/base/simulator/IFrame0AUpdate.h"
 
 class CDeviceSimulator;
 class CSecurityData;
@@ -25,7 +26,7 @@ class CEventCreator;
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
 // subsystems join it as they are built.
-class CDeviceSimulatorHelper : public IBaseStoreParam {
+class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
   public:
     // Fibre output board types.
     static constexpr uint8_t kFiberBoardIds[] = {146, 150, 151, 152, 153};
@@ -34,6 +35,9 @@ class CDeviceSimulatorHelper : public IBaseStoreParam {
     // Built over a given store root (the device model root's store folder).
     CDeviceSimulatorHelper(CDeviceSimulator* device, const std::string& storeRoot);
     ~CDeviceSimulatorHelper() override;
+
+    // One complete board-status sweep, through the start-up board gate to the device model.
+    void Frame0AUpdateData(const std::vector<std::shared_ptr<SFrameWrapper>>& frames) override;
 
     bool paramToJson(nlohmann::json&) override { return false; }
     bool loadParamFromJson(const nlohmann::json&) override { return false; }

@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "module/base/simulator/CDeviceSimulator.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/base/simulator/CijettySimulator.h"
@@ -44,6 +45,11 @@ void CDeviceSimulatorHelper::initStartup() {
     m_paramInitCreator = std::make_shared<CParamInitCreator>(this);
 
     CStartupBoardGate::SHooks hooks;
+    hooks.forwardSweep = [this](const CStartupBoardGate::Sweep& sweep) {
+        if (m_device != nullptr) {
+            m_device->Frame0AUpdateData(sweep);
+        }
+    };
     hooks.fpgaInterfaceUp = [this] { return CheckFpgaInterfaceStatus(); };
     hooks.backBoardReady = [] {
         CBackBoardSimulator* back = subBoardDirectory::first<CBackBoardSimulator*>(true);
