@@ -7,6 +7,7 @@
 #include "core/interface/CDataManager.h"
 #include "core/loop/CLibevent.h"
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "platform/ByteOrder.h"
@@ -280,6 +281,16 @@ void CArmToFpgaFrame::SetParamToFpga(const std::set<EFpgaParamKind>& kinds,
 }
 
 void CArmToFpgaFrame::detectEDID(uint16_t& count) {
+    // One read-back per video output port of the available video output boards; the read
+    // request frames themselves come with the output-board frames.
     count = 0;
+    for (CSubBoardSimulator* board : subBoardDirectory::boards(true)) {
+        if (!CSubBoardSimulator::isVideoOutputBoard(board->GetBoardType())) {
+            continue;
+        }
+        if (auto* io = dynamic_cast<CIOBoardSimluator*>(board)) {
+            count = static_cast<uint16_t>(count + io->getPortSimulators<CAbstractPortSimulator*>().size());
+        }
+    }
     m_detectPortCnt = count;
 }

@@ -80,8 +80,10 @@ class CArmToFpgaFrame {
                         const std::vector<std::shared_ptr<COutputGroup>>& groups, bool powerOn);
     // Asks for the EDID of every video output port; count = ports asked.
     void detectEDID(uint16_t& count);
-    uint16_t& getDetectPortCnt() { return m_detectPortCnt; }
-    uint16_t& getRcvPortCnt() { return m_rcvPortCnt; }
+    // Ports asked and EDID answers received (the answer handler counts on the data-manager
+    // thread while the read-back event polls).
+    std::atomic<uint16_t>& getDetectPortCnt() { return m_detectPortCnt; }
+    std::atomic<uint16_t>& getRcvPortCnt() { return m_rcvPortCnt; }
 
     static CArmToFpgaFrame& getInstance();
 
@@ -97,7 +99,7 @@ class CArmToFpgaFrame {
     static void sendToLink(const std::shared_ptr<SFrameWrapper>& frame);
     static uint8_t fpgaFlashSubCmd(uint8_t subCmd);
 
-    uint16_t m_detectPortCnt = 0;
-    uint16_t m_rcvPortCnt = 0;
+    std::atomic<uint16_t> m_detectPortCnt{0};
+    std::atomic<uint16_t> m_rcvPortCnt{0};
     std::vector<SSentParams> m_sentParams;
 };

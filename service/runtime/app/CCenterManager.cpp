@@ -13,6 +13,9 @@
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
 
+// Defined with the upgrade manager.
+CUpgradeManager* newCenterUpgradeManager();
+
 CCenterManager& CCenterManager::getInstance() {
     static CCenterManager instance;
     return instance;
@@ -31,6 +34,7 @@ CCenterManager::CCenterManager() {
     // Frames queued from here on are handled.
     m_dataManager = std::make_unique<CDataManager>();
     m_dataManager->startThread();
+    m_upgradeManager.reset(newCenterUpgradeManager());
     m_workerManager = std::make_unique<CWorkerManager>();
     m_outputManager = std::make_unique<COutputManager>();
     m_threadManager = std::make_unique<CThreadManager>();
@@ -63,6 +67,7 @@ CCenterManager::~CCenterManager() {
     // watcher stops before either goes.
     m_configParamFileHandler.reset();
     m_threadManager.reset();
+    m_upgradeManager.reset();
     // No handler may still hand frames to the output manager while it goes.
     if (m_dataManager) {
         m_dataManager->notifyAndWaitThreadStop();

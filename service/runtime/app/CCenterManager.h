@@ -6,6 +6,7 @@ class CDataManager;
 class COutputManager;
 class CWorkerManager;
 class CThreadManager;
+class CUpgradeManager;
 class CConfigParamManager;
 class CConfigParamFileHandler;
 class CConfigParamManagerHttpserver;
@@ -26,6 +27,7 @@ class CCenterManager {
     CCenterManager& operator=(const CCenterManager&) = delete;
 
     CDataManager* getDataManager() const { return m_dataManager.get(); }
+    CUpgradeManager* getUpgradeManager() const { return m_upgradeManager.get(); }
     COutputManager* getOutputManager() const { return m_outputManager.get(); }
     CWorkerManager* getWorkerManager() const { return m_workerManager.get(); }
     CThreadManager* getThreadManager() const { return m_threadManager.get(); }
@@ -38,6 +40,12 @@ class CCenterManager {
     ~CCenterManager();
 
     std::unique_ptr<CDataManager> m_dataManager;
+    // Built and freed where the upgrade module is known (its board types clash with the output
+    // frames' here).
+    struct SUpgradeManagerDeleter {
+        void operator()(CUpgradeManager* manager) const;
+    };
+    std::unique_ptr<CUpgradeManager, SUpgradeManagerDeleter> m_upgradeManager;
     std::unique_ptr<CWorkerManager> m_workerManager;
     std::unique_ptr<COutputManager> m_outputManager;
     std::unique_ptr<CThreadManager> m_threadManager;

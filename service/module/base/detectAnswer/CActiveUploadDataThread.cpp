@@ -67,6 +67,11 @@ void CActiveUploadDataThread::clientsChanged() {
     t->m_queueCv.notify_all();
 }
 
+std::vector<std::shared_ptr<IDataToHost>> CActiveUploadDataThread::pendingPushes() {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_pending;
+}
+
 size_t CActiveUploadDataThread::pendingCount() {
     std::lock_guard<std::mutex> lock(m_queueMutex);
     return m_pending.size();

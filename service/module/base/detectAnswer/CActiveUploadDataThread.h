@@ -38,6 +38,8 @@ class CActiveUploadDataThread : public IBaseThread {
               const std::list<std::shared_ptr<SFrameWrapper>>& frames);
 
     size_t pendingCount();
+    // A copy of the pushes waiting to be sent.
+    std::vector<std::shared_ptr<IDataToHost>> pendingPushes();
     uint16_t getUpdateIndex() const { return m_updateIdx; }
 
     // The running instance, if any.

@@ -30,6 +30,8 @@ class CHostToArmFrame000100 : public CHostToArmFrame00 {
 
     uint16_t getSn() const;
     const uint8_t* getDetectData() const { return m_detectData; }
+    // Bytes of the detect data the host really sent (the rest of the copy reads as zero).
+    size_t getSentDetectLength() const { return m_sentDetectLength; }
 
     static std::string detectClassName(uint16_t code);
     static void disassemblePackets(uint32_t length, std::vector<uint16_t>& sizes);
@@ -39,6 +41,7 @@ class CHostToArmFrame000100 : public CHostToArmFrame00 {
     void getAnswerPackets(FrameList& out, uint32_t length, const std::string& className);
 
     const uint8_t* m_detectData = nullptr;
+    size_t m_sentDetectLength = 0;
     uint8_t* m_answerData = nullptr;
     uint32_t m_answerCapacity = 0;
 };

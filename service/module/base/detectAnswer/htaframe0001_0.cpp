@@ -13,10 +13,13 @@
 void CHostToArmFrame000100::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame) {
     CHostToArmBaseFrame::setFrameWrapper(std::move(frame));
     m_detectData = nullptr;
+    m_sentDetectLength = 0;
     if (!m_frame) {
         return;
     }
     const uint64_t length = m_frame->data ? m_frame->bufferSize : 0;
+    const size_t received = receivedLength();
+    m_sentDetectLength = received > m_headerLength ? received - m_headerLength : 0;
     if (length < kMinRequestLength) {
         spdlog::info("CHostToArmFrame000100::setFrameWrapper {}", length);
         ASSERT_PRINTF("");

@@ -10,11 +10,17 @@
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "module/base/simulator/CStoreProfile.h"
+#include "module/base/upgrade/CUpgradeFileProcess.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
 #include <unistd.h>
 
 namespace {
+
+std::atomic<CDeviceSimulatorHelper*>& currentHelper() {
+    static std::atomic<CDeviceSimulatorHelper*> helper{nullptr};
+    return helper;
+}
 
 // Work-status values that appear in the host's 32-bit mask.
 bool inWorkStatusMask(uint32_t value) {
@@ -36,6 +42,7 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
     m_securityData = std::make_unique<CSecurityData>(this);
     m_basicData = std::make_unique<CBasicData>(this);
     initStartup();
+    m_uDiskUpgrade = std::make_unique<CUpgradeFileProcess>();
 
     m_deviceParamReady = false;
     m_initRunning = false;
@@ -43,9 +50,16 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
     setDeviceWorkStatus(EDeviceWorkStatus_Startup, 1);
     // Nothing is written before the stored parameters have reached the FPGA.
     CSaveProcessorParamThread::setParamReadyGate([this] { return GetDeviceParamReady(); });
+    currentHelper().store(this);
+}
+
+CDeviceSimulatorHelper* CDeviceSimulatorHelper::current() {
+    return currentHelper().load();
 }
 
 CDeviceSimulatorHelper::~CDeviceSimulatorHelper() {
+    CDeviceSimulatorHelper* self = this;
+    currentHelper().compare_exchange_strong(self, nullptr);
     CSaveProcessorParamThread::setParamReadyGate(nullptr);
 }
 
@@ -105,6 +119,16 @@ void CDeviceSimulatorHelper::setDeviceWorkStatus(EDeviceWorkStatus status, int v
         slot = std::make_unique<std::atomic<bool>>(false);
     }
     slot->store(value != 0);
+}
+
+bool CDeviceSimulatorHelper::claimDeviceWorkStatus(EDeviceWorkStatus status) {
+    std::unique_lock<std::shared_mutex> lock(m_workStatusMutex);
+    auto& slot = m_workStatus[status];
+    if (!slot) {
+        slot = std::make_unique<std::atomic<bool>>(false);
+    }
+    bool expected = false;
+    return slot->compare_exchange_strong(expected, true);
 }
 
 bool CDeviceSimulatorHelper::getDevicesWorkStatus(EDeviceWorkStatus status) const {

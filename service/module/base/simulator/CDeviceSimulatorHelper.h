@@ -22,6 +22,7 @@ class CStartupBoardGate;
 class CPowerModuleBase;
 class CijettySimulator;
 class CEventCreator;
+class CUpgradeFileProcess;
 
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
@@ -47,8 +48,12 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
     // Writes every persisted object at once; returns the (empty) path of the helper itself.
     std::string saveParam() override;
 
+    // The helper of the running device model (null before it is built and after it is gone).
+    static CDeviceSimulatorHelper* current();
+
     CSecurityData* getSecurityData() const { return m_securityData.get(); }
     CBasicData* getBasicData() const { return m_basicData.get(); }
+    CUpgradeFileProcess* getUDiskUpgrade() const { return m_uDiskUpgrade.get(); }
     CDeviceSimulator* getDeviceSimulator() const { return m_device; }
     static EDeviceID getDeviceType();
 
@@ -66,6 +71,8 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
 
     void setDeviceWorkStatus(EDeviceWorkStatus status, int value);
     bool getDevicesWorkStatus(EDeviceWorkStatus status) const;
+    // Sets the status when it is clear, in one step: true when this caller set it.
+    bool claimDeviceWorkStatus(EDeviceWorkStatus status);
     uint32_t getDevicesWorkStatusBits() const;
 
     bool isFiberBoard(uint8_t boardType) const { return m_fiberBoardIds.count(boardType) != 0; }
@@ -98,6 +105,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
     CDeviceSimulator* m_device = nullptr;
     std::unique_ptr<CSecurityData> m_securityData;
     std::unique_ptr<CBasicData> m_basicData;
+    std::unique_ptr<CUpgradeFileProcess> m_uDiskUpgrade;
     std::atomic<bool> m_deviceParamReady{false};
     std::mutex m_storeMutex;
     std::atomic<uint64_t> m_tickCount{0};

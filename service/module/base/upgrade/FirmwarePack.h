@@ -18,6 +18,9 @@ enum EFirmwareBlockChipType : uint8_t {
 struct tagSFirmwarePackHeader {
     uint8_t PCBHVersion = 0;
     uint32_t dataLen = 0;
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+    uint16_t svnNumber = 0;
 };
 
 // One firmware pack of a loaded sub-board upgrade package; the package owns it.

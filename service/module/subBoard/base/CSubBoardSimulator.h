@@ -84,6 +84,10 @@ class CSubBoardSimulator : public CBaseBoard, public CEventCreator, public IBase
     virtual std::vector<SUpgradeItem> creatChipUpgradeEvent(const std::vector<SRkUpgradeProcessor>& targets,
                                                             uint16_t param, tagSInterface& iface,
                                                             CEventCreator* creator);
+    // The items creatChipUpgradeEvent would create, without touching the board's upgrade lists.
+    std::vector<SUpgradeItem> previewChipUpgradeEvents(const std::vector<SRkUpgradeProcessor>& targets,
+                                                       uint16_t param, tagSInterface& iface,
+                                                       CEventCreator* creator);
     void eventDone(std::shared_ptr<CBaseEvent> event) override;
     virtual bool allChipUpgradeEventDone(std::shared_ptr<CBaseEvent> event,
                                          std::vector<SRkUpgradeProcessor>& completed);

@@ -1,6 +1,7 @@
 #include <spdlog/spdlog.h>
 
 #include "module/base/upgrade/CFwUpgradeBase.h"
+#include "module/base/upgrade/CUpgradeManager.h"
 #include "module/subBoard/base/CSubBoardSimulator.h"
 
 namespace {
@@ -109,14 +110,11 @@ std::vector<SRkUpgradeProcessor> CSubBoardSimulator::selectOwnerUpgradeItmes(
     return own;
 }
 
-std::vector<CSubBoardSimulator::SUpgradeItem> CSubBoardSimulator::creatChipUpgradeEvent(
+std::vector<CSubBoardSimulator::SUpgradeItem> CSubBoardSimulator::previewChipUpgradeEvents(
     const std::vector<SRkUpgradeProcessor>& targets, uint16_t param, tagSInterface& iface,
     CEventCreator* creator) {
-    std::vector<SRkUpgradeProcessor> own = selectOwnerUpgradeItmes(targets);
-    m_upgradeItems.clear();
-    m_copmleteUpgradeVct.clear();
     std::vector<SUpgradeItem> items;
-    for (const auto& t : own) {
+    for (const auto& t : selectOwnerUpgradeItmes(targets)) {
         const auto type = static_cast<EBoardChipType>(t.programType);
         CChipSimulator* chip = GetChipSimluator(type, t.programIdx);
         if (chip == nullptr) {
@@ -132,8 +130,16 @@ std::vector<CSubBoardSimulator::SUpgradeItem> CSubBoardSimulator::creatChipUpgra
         event->updateUpgradeTime(0);
         items.push_back(SUpgradeItem{pack, event, t2});
     }
-    m_upgradeItems = items;
     return items;
+}
+
+std::vector<CSubBoardSimulator::SUpgradeItem> CSubBoardSimulator::creatChipUpgradeEvent(
+    const std::vector<SRkUpgradeProcessor>& targets, uint16_t param, tagSInterface& iface,
+    CEventCreator* creator) {
+    m_upgradeItems.clear();
+    m_copmleteUpgradeVct.clear();
+    m_upgradeItems = previewChipUpgradeEvents(targets, param, iface, creator);
+    return m_upgradeItems;
 }
 
 std::vector<std::shared_ptr<CFwUpgradeBase>> CSubBoardSimulator::getChipUpgradeEvents() const {
