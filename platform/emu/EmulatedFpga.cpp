@@ -378,6 +378,14 @@ void EmulatedFpga::answerOnRaw(std::vector<uint8_t> frame) {
     }
 }
 
+void EmulatedFpga::answerOnRawUnchecked(std::vector<uint8_t> wholeFrame) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    record(FpgaLink::Raw, FrameDirection::FromFpga, wholeFrame.data(), wholeFrame.size());
+    if (m_rawFpgaFd >= 0) {
+        ::send(m_rawFpgaFd, wholeFrame.data(), wholeFrame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+}
+
 void EmulatedFpga::answer(const FpgaRequest& request, std::vector<uint8_t> frame, bool interrupt) {
     if (request.link == FpgaLink::Spi) {
         answerOnSpi(std::move(frame), interrupt);

@@ -109,6 +109,9 @@ class EmulatedFpga {
     void answerOnRaw(std::vector<uint8_t> frame);
     // Queues SPI answer bytes exactly as given (a misbehaving FPGA: wrong marker or length).
     void answerOnSpiUnchecked(std::vector<uint8_t> bytes);
+    // Puts a whole link-layer frame on the raw link exactly as given (another station on the
+    // wire, a wrong frame type, a short frame).
+    void answerOnRawUnchecked(std::vector<uint8_t> wholeFrame);
     void answer(const FpgaRequest& request, std::vector<uint8_t> frame, bool raiseInterrupt = false);
     // An FPGA-to-ARM frame: head (slot, board type, chip index, data length) and body from the
     // command byte on.

@@ -17,13 +17,18 @@
 #include <event2/thread.h>
 #include <spdlog/spdlog.h>
 
+#include "core/channel/CIICBase.h"
+#include "core/channel/CSpi.h"
+#include "core/channel/CUsart.h"
 #include "core/interface/CDataManager.h"
+#include "core/loop/CConnectOtherTrellanService.h"
 #include "core/loop/CUdpServer.h"
 #include "core/message/CMessageCenter.h"
 #include "core/parser/CHtaParser.h"
 #include "core/vprotocal/hta_frame/HostFrameHeader.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "platform/ByteOrder.h"
+#include "platform/RawLink.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
 #include "runtime/common/CSingleton.h"
@@ -103,6 +108,10 @@ void tcpReadCallBack(bufferevent* bev, void* arg) {
         }
         if (static_cast<size_t>(n) != CLibevent::kHeartBeatSize) {
             spdlog::debug("   ----------   tcp-lif {} received data size {}", "tcpReadCallBack", n);
+        }
+        if (CConnectOtherTrellanService* relay = self().getRelay()) {
+            relay->SendToOtherTrellanService(context->buffer.get() + context->writePos,
+                                             static_cast<size_t>(n), bev);
         }
         context->writePos += static_cast<size_t>(n);
         self().cutFrames(context);
@@ -300,12 +309,17 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     m_timerEvent = event_new(m_base, -1, 0, &timerCallBack, event_self_cbarg());
     event_add(m_timerEvent, &kFirstTimerTick);
 
+    createSPISignal(m_base);
+    createSerialPorts(m_base);
+    createRaw(m_base);
     {
         std::lock_guard<std::mutex> lock(m_extMutex);
         for (auto& source : m_readSources) {
             addReadEvent(*source);
         }
     }
+    // The relay exists before the UDP thread that announces partners to it.
+    m_relay = std::make_unique<CConnectOtherTrellanService>(m_base);
     m_udpServer = new CUdpServer(udpPort);
 
     spdlog::info("main thread enter: {}\n", static_cast<uint32_t>(pthread_self()));
@@ -349,6 +363,8 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     }
     delete m_udpServer;
     m_udpServer = nullptr;
+    closeDeviceChannels();
+    m_relay.reset();
     event_free(m_messageEvent);
     m_messageEvent = nullptr;
     event_base_free(m_base);
@@ -540,7 +556,7 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
     spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frame->bufferSize);
 }
 
-void CLibevent::forwardToOutputWriter(EFrameChannelType type, const std::shared_ptr<SFrameWrapper>& frame) {
+bool CLibevent::forwardToOutputWriter(EFrameChannelType type, const std::shared_ptr<SFrameWrapper>& frame) {
     ChannelWriter writer;
     {
         std::lock_guard<std::mutex> lock(m_extMutex);
@@ -549,26 +565,49 @@ void CLibevent::forwardToOutputWriter(EFrameChannelType type, const std::shared_
             writer = it->second;
         }
     }
-    if (writer) {
-        writer(frame);
-    } else {
-        spdlog::debug("no writer for {}; frame dropped", SFrameWrapper::channelTypeToString(type));
+    if (!writer) {
+        return false;
     }
+    writer(frame);
+    return true;
 }
 
 void CLibevent::sendDataToExternal(const std::shared_ptr<SFrameWrapper>& frame) {
     spdlog::error("CLibevent/sendDataToExternal {}", frame->toString());
-    forwardToOutputWriter(FrameChannelType_ATH_RS232, frame);
+    if (forwardToOutputWriter(FrameChannelType_ATH_RS232, frame)) {
+        return;
+    }
+    CUsart& usart = CUsart::getInstance();
+    if (frame->interface.fd == usart.GetExternalUartFd()) {
+        usart.SendDataToUart(frame->interface.fd, frame->data.get(),
+                             static_cast<uint16_t>(frame->bufferSize));
+    }
 }
 
 void CLibevent::sendDataToFrontPanel(const std::shared_ptr<SFrameWrapper>& frame) {
     spdlog::debug("CLibevent/sendDataToFrontPanel {}", frame->toString());
-    forwardToOutputWriter(FrameChannelType_ATFA_RS232, frame);
+    if (forwardToOutputWriter(FrameChannelType_ATFA_RS232, frame)) {
+        return;
+    }
+    CUsart& usart = CUsart::getInstance();
+    if (frame->interface.fd == usart.GetRS232UsartFd()) {
+        usart.SendDataToUart(frame->interface.fd, frame->data.get(),
+                             static_cast<uint16_t>(frame->bufferSize));
+    }
 }
 
 void CLibevent::sendDataToLightBoard(const std::shared_ptr<SFrameWrapper>& frame) {
     spdlog::error("CLibevent/sendDataToLightBoard {}", frame->toString());
-    forwardToOutputWriter(FrameChannelType_ATLA_RS232, frame);
+    if (forwardToOutputWriter(FrameChannelType_ATLA_RS232, frame)) {
+        return;
+    }
+    CUsart& usart = CUsart::getInstance();
+    if (frame->interface.fd == usart.GetRS232UartCOM2Fd()) {
+        tagSUART2_SET_PINS pins{0, 0, 1};
+        pins.rkPinUART2Write();
+        usart.SendDataToUart(frame->interface.fd, frame->data.get(),
+                             static_cast<uint16_t>(frame->bufferSize));
+    }
 }
 
 void CLibevent::sendDataToFPGA(const std::shared_ptr<SFrameWrapper>& frame) {
@@ -579,10 +618,21 @@ void CLibevent::sendDataToFPGA(const std::shared_ptr<SFrameWrapper>& frame) {
         if (m_udpServer != nullptr) {
             m_udpServer->send(frame->data.get(), frame->bufferSize);
         }
-        forwardToOutputWriter(FrameChannelType_ATF_LAN, frame);
+        if (forwardToOutputWriter(FrameChannelType_ATF_LAN, frame)) {
+            return;
+        }
+        sendRawFrame(frame);
     } else if (frame->channelType == FrameChannelType_ATF_SPI) {
         spdlog::debug("sendDataToFPGA size = {} FrameChannelType_ATF_SPI", frame->bufferSize);
-        forwardToOutputWriter(FrameChannelType_ATF_SPI, frame);
+        if (!forwardToOutputWriter(FrameChannelType_ATF_SPI, frame)) {
+            CSingleton<CSpi>::getInstance().SendDataToFpga(frame->data.get(),
+                                                           static_cast<uint16_t>(frame->bufferSize));
+        }
+        if (m_udpServer != nullptr && m_udpServer->debuggerCount() > 0) {
+            std::vector<uint8_t> copy(m_rawMac.bytes, m_rawMac.bytes + taSRawContextMac::kSize);
+            copy.insert(copy.end(), frame->data.get(), frame->data.get() + frame->bufferSize);
+            m_udpServer->send(copy.data(), copy.size());
+        }
     }
 }
 
@@ -590,7 +640,15 @@ void CLibevent::sendDataToIIC7(const std::shared_ptr<SFrameWrapper>& frame) {
     if (frame->channelType != FrameChannelType_ARM_IIC7) {
         return;
     }
-    forwardToOutputWriter(FrameChannelType_ARM_IIC7, frame);
+    if (forwardToOutputWriter(FrameChannelType_ARM_IIC7, frame)) {
+        return;
+    }
+    std::vector<uint8_t> out(frame->bufferSize + 1);
+    out[0] = kIic7WritePrefix;
+    if (frame->bufferSize > 0) {
+        std::memcpy(out.data() + 1, frame->data.get(), frame->bufferSize);
+    }
+    CSingleton<CIIC7>::getInstance().WriteByte(kIic7DeviceAddress, out.data(), out.size());
 }
 
 void CLibevent::addTcpClientContext(tagSTcpClientContext* context) {
@@ -667,6 +725,10 @@ std::vector<tagSTcpClientContext*> CLibevent::getUploadDataTcpClientContexts() {
 }
 
 void CLibevent::disableTcpClientContext(bufferevent* bev) {
+    if (m_relay && bev != nullptr && m_relay->GetBev() == bev) {
+        m_relay->SetIsConnectedOtherTrellanService(false);
+        m_relay->SetBev(nullptr);
+    }
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         auto it = m_clients.find(bev);

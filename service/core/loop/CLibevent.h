@@ -19,7 +19,26 @@ struct event;
 struct evconnlistener;
 struct bufferevent;
 class CUdpServer;
+class CConnectOtherTrellanService;
 struct tagSTcpClientContext;
+namespace platform {
+class IRawLink;
+}
+
+// The 32-byte link header of a frame from the ARM to the FPGA on the raw link: destination
+// (the FPGA), source (the ARM), frame type 0A 00, then zeros.
+struct taSRawContextMac {
+    static constexpr size_t kSize = 32;
+    uint8_t bytes[kSize] = {};
+};
+
+// Levels of the three GPIO lines (151, 153, 155) that route the second UART to the light board.
+struct tagSUART2_SET_PINS {
+    static constexpr int kLines[3] = {151, 153, 155};
+    uint8_t levels[3] = {};
+    tagSUART2_SET_PINS(uint8_t a, uint8_t b, uint8_t c) : levels{a, b, c} {}
+    bool rkPinUART2Write() const;
+};
 
 // Heartbeat of one host connection: a connection on which nothing is received and nothing is
 // sent for one period is disabled. Expiry is judged on the monotonic clock.
@@ -104,6 +123,35 @@ class CLibevent {
     // Runs on the main thread once the loop's channels are open, before dispatching.
     void addStartHook(StartHook hook);
 
+    // Device channels: the FPGA interrupt, the serial ports and the raw link to the FPGA.
+    static constexpr const char* kRawInterface = "eth2";
+    static constexpr size_t kRawLinkHeader = 32;
+    static constexpr size_t kRawRecvBuffer = 3456;
+    static constexpr uint8_t kFpgaMac[6] = {0x30, 0x22, 0x33, 0x44, 0x55, 0x66};
+    static constexpr uint8_t kArmMac[6] = {0x40, 0x22, 0x33, 0x44, 0x55, 0x66};
+    static constexpr uint8_t kRawTypeHigh = 0x0A;
+    static constexpr uint8_t kRawTypeLow = 0x00;
+    static constexpr uint32_t kFpgaTimeOutMs = 5000;
+    static constexpr int32_t kFpgaLanPriority = 4;
+    static constexpr uint8_t kIic7WritePrefix = 0x06;
+    static constexpr uint8_t kIic7DeviceAddress = 0x48;
+    bool createSPISignal(event_base* base);
+    // Writes one ARM-to-FPGA frame (with its link header) on the raw link.
+    void sendRawFrame(const std::shared_ptr<SFrameWrapper>& frame);
+    void createSerialPorts(event_base* base);
+    void createRaw(event_base* base);
+    int createRawSocket(const std::string& interfaceName);
+    void getRawSocketRkMac(taSRawContextMac& mac) const;
+    int getRawSocketFd() const { return m_rawFd.load(); }
+    // Takes one frame from the raw link (the read event's work).
+    void rawRead();
+    static void rawReadCallback(int fd, short what, void* arg);
+    static void SPISignalCallBack(int signal, short what, void* arg);
+    // The relay to the partner device's service (exists while the loop runs).
+    CConnectOtherTrellanService* getRelay() const { return m_relay.get(); }
+    // Address of the first enabled host client of that kind ("" when there is none).
+    std::string getTcpClientIp(tagEInterfaceSource source);
+
     // Message event of the message centre.
     void pumpMessage();
     static void evMessageCallback(int, short, void*);
@@ -150,7 +198,9 @@ class CLibevent {
     void addReadEvent(SReadSource& source);
     void buryLocked(tagSTcpClientContext* context);
     void purgeGraveyard(bool all);
-    void forwardToOutputWriter(EFrameChannelType type, const std::shared_ptr<SFrameWrapper>& frame);
+    // A writer installed with setChannelWriter takes the frame; false when there is none.
+    bool forwardToOutputWriter(EFrameChannelType type, const std::shared_ptr<SFrameWrapper>& frame);
+    void closeDeviceChannels();
 
     event_base* m_base = nullptr;
     evconnlistener* m_listener = nullptr;
@@ -170,6 +220,16 @@ class CLibevent {
     std::vector<std::unique_ptr<SReadSource>> m_readSources;
     std::map<EFrameChannelType, ChannelWriter> m_writers;
     std::vector<StartHook> m_startHooks;
+
+    event* m_spiEvent = nullptr;
+    std::vector<event*> m_serialEvents;
+    std::shared_ptr<platform::IRawLink> rawLink() const;
+    mutable std::mutex m_rawMutex;
+    std::shared_ptr<platform::IRawLink> m_rawLink;
+    std::atomic<int> m_rawFd{-1};
+    event* m_rawEvent = nullptr;
+    taSRawContextMac m_rawMac;
+    std::unique_ptr<CConnectOtherTrellanService> m_relay;
 
     CMessageSubscriber m_subscriber;
     std::string m_name = "CLibevent";

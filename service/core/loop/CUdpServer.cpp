@@ -15,9 +15,11 @@
 #include <spdlog/spdlog.h>
 
 #include "core/interface/CDataManager.h"
+#include "core/loop/CConnectOtherTrellanService.h"
 #include "core/loop/CLibevent.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
+#include "runtime/common/CSingleton.h"
 
 namespace {
 constexpr uint32_t kMaxPortNumber = 65535;
@@ -217,6 +219,9 @@ void CUdpServer::handleDatagram(const uint8_t* data, size_t count, const sockadd
         char ip[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &sender.sin_addr, ip, sizeof(ip));
         spdlog::debug("datagram for the relay from {}", ip);
+        if (CConnectOtherTrellanService* relay = CSingleton<CLibevent>::getInstance().getRelay()) {
+            relay->parseOtherTrellanServiceData(ip);
+        }
     }
     udpMessageReceived(data, count, m_fd.load(), sender);
 }
