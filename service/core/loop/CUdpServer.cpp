@@ -38,7 +38,11 @@ CUdpServer::~CUdpServer() {
     if (m_thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_base != nullptr) {
+            // An active event survives until the loop runs; a break issued before the loop has
+            // started would be forgotten by it.
+            if (m_stopEvent != nullptr) {
+                event_active(m_stopEvent, EV_READ, 0);
+            } else if (m_base != nullptr) {
                 event_base_loopbreak(m_base);
             }
         }
@@ -57,6 +61,10 @@ void CUdpServer::createUdpServer() {
             return;
         }
         evthread_make_base_notifiable(m_base);
+        m_stopEvent = event_new(
+            m_base, -1, 0,
+            [](evutil_socket_t, short, void* base) { event_base_loopbreak(static_cast<event_base*>(base)); },
+            m_base);
     }
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { run(); });
@@ -79,6 +87,10 @@ void CUdpServer::run() {
     m_readEvent = nullptr;
     spdlog::debug("{}/{} exit loop", "CUdpServer", "run");
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopEvent != nullptr) {
+        event_free(m_stopEvent);
+        m_stopEvent = nullptr;
+    }
     event_base_free(m_base);
     m_base = nullptr;
 }

@@ -63,6 +63,7 @@ class CUdpServer {
     std::thread m_thread;
     event_base* m_base = nullptr;
     event* m_readEvent = nullptr;
+    event* m_stopEvent = nullptr;
     uint32_t m_port;
     std::atomic<uint32_t> m_boundPort{0};
     std::atomic<int> m_fd{-1};
