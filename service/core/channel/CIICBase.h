@@ -46,3 +46,18 @@ class CIIC7 : public CIICBase {
     static constexpr const char* kNode = "/dev/i2c-7";
     CIIC7() : CIICBase(kNode) {}
 };
+
+#include "runtime/common/CSingleton.h"
+
+// Output threads reach the buses until the very end of the process: the bus objects stay.
+template <>
+inline CIIC& CSingleton<CIIC>::getInstance() {
+    static CIIC* instance = new CIIC();
+    return *instance;
+}
+
+template <>
+inline CIIC7& CSingleton<CIIC7>::getInstance() {
+    static CIIC7* instance = new CIIC7();
+    return *instance;
+}

@@ -51,3 +51,13 @@ class CSpi {
     uint8_t m_bits = kBitsPerWord;
     std::mutex m_lock;
 };
+
+#include "runtime/common/CSingleton.h"
+
+// The output threads write to the FPGA until the very end of the process, after the static
+// objects have begun to go: the link object is therefore never destroyed.
+template <>
+inline CSpi& CSingleton<CSpi>::getInstance() {
+    static CSpi* instance = new CSpi();
+    return *instance;
+}

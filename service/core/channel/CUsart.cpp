@@ -36,8 +36,9 @@ std::string hexText(const uint8_t* data, size_t len) {
 }  // namespace
 
 CUsart& CUsart::getInstance() {
-    static CUsart instance;
-    return instance;
+    // Output threads write to the ports until the very end of the process: the object stays.
+    static CUsart* instance = new CUsart();
+    return *instance;
 }
 
 CUsart::CUsart() {
