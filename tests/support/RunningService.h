@@ -75,7 +75,13 @@ class RunningService {
         std::string binary = servicetest::serviceBinary();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
-            env.emplace_back(*e);
+            std::string entry(*e);
+            // Set below for this service alone (the first entry of a name would win).
+            bool own = entry.rfind("DEVICE_ROOT=", 0) == 0 || entry.rfind("DEVICE_EMULATED=", 0) == 0 ||
+                       entry.rfind("TRELLAN_HOST_TCP_PORT=", 0) == 0;
+            if (!own) {
+                env.push_back(std::move(entry));
+            }
         }
         env.push_back("DEVICE_ROOT=" + root.path());
         env.push_back("DEVICE_EMULATED=1");

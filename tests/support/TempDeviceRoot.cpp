@@ -10,6 +10,38 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A test process never works on the host's own device paths: unless the environment names a
+// device root, the fallback root (when no TempDeviceRoot is active, or for a singleton that outlives
+// one) is a private folder, removed at the process's end.
+struct ProcessFallbackRoot {
+    ProcessFallbackRoot() {
+        const char* env = std::getenv("DEVICE_ROOT");
+        if (env != nullptr && *env != '\0') {
+            return;
+        }
+        std::string tmpl = (fs::temp_directory_path() / "trellan-process-root-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path = tmpl;
+        fs::create_directories(path + "/tmp");
+        ::setenv("DEVICE_ROOT", path.c_str(), 1);
+    }
+    ~ProcessFallbackRoot() {
+        if (!path.empty()) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    }
+    std::string path;
+};
+
+const ProcessFallbackRoot g_processFallbackRoot;
+
+}  // namespace
+
 TempDeviceRoot::TempDeviceRoot() {
     std::string tmpl = (fs::temp_directory_path() / "trellan-root-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) {

@@ -2,16 +2,35 @@
 
 #include <future>
 
+#include "module/storage/CStorageManager.h"
+#include "module/subBoard/CSubBoardFactory.h"
+#include "module/subBoard/CentralControlBoard/CCentralControlBoardSimulator.h"
+#include "module/subBoard/CentralControlBoard/CCentralControlScheduledTasksThread.h"
+#include "module/base/detectAnswer/CActiveUploadDataThread.h"
+#include "module/base/paramStore/CSaveProcessorParamThread.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
 #include "utils/capture/CCaptureDMessageThread.h"
 #include "utils/capture/CPowerOnCapturePacketThread.h"
+#include "support/TempDeviceRoot.h"
 
 TEST(CThreadManager, StartsEmptyAndInitTwiceChangesNothing) {
+    TempDeviceRoot root;
     CThreadManager mgr;
     EXPECT_EQ(mgr.getSaveProcessorParamThread(), nullptr);
+    EXPECT_EQ(mgr.getActiveUploadDataThread(), nullptr);
+    EXPECT_EQ(mgr.getCentralControlScheduledTasksThread(), nullptr);
     mgr.init();
+    // The active-upload, save and scheduled-task threads run from here to the end.
+    ASSERT_NE(mgr.getActiveUploadDataThread(), nullptr);
+    ASSERT_NE(mgr.getSaveProcessorParamThread(), nullptr);
+    ASSERT_NE(mgr.getCentralControlScheduledTasksThread(), nullptr);
+    EXPECT_TRUE(mgr.getActiveUploadDataThread()->threadIsRunning());
+    EXPECT_TRUE(mgr.getSaveProcessorParamThread()->threadIsRunning());
+    EXPECT_TRUE(mgr.getCentralControlScheduledTasksThread()->threadIsRunning());
+    EXPECT_EQ(mgr.getCentralControlScheduledTasksThread()->threadName(),
+              "CCentralControlScheduledTasksThread");
     // The capture threads exist but run only when the debug configuration asks for them.
     ASSERT_NE(mgr.getPowerOnCapturePacketThread(), nullptr);
     ASSERT_NE(mgr.getCaptureDMessageThread(), nullptr);
@@ -40,13 +59,27 @@ class DoneEvent : public CBaseEvent, public CEventCreator {
 };
 }  // namespace
 
+TEST(CThreadManager, CentralControlBoardIsRegisteredWithTheSubBoardFactory) {
+    ASSERT_EQ(CSubBoardFactory::families().count(ESubBoardID_CentralControl), 1u);
+    EXPECT_EQ(static_cast<int>(ESubBoardID_CentralControl), 250);
+    EXPECT_EQ(CSubBoardFactory::families().at(ESubBoardID_CentralControl), EBoardSET_CentralControl);
+    EXPECT_EQ(static_cast<int>(EBoardSET_CentralControl), 11);
+    ASSERT_EQ(CSubBoardFactory::creators().count(ESubBoardID_CentralControl), 1u);
+}
+
 TEST(CCenterManager, OwnsARunningWorkerPoolAndTheThreadManager) {
+    // The central manager lives to the end of the process: so does its device root.
+    static TempDeviceRoot root;
     CCenterManager& center = CCenterManager::getInstance();
     EXPECT_EQ(&center, &CCenterManager::getInstance());
     ASSERT_NE(center.getWorkerManager(), nullptr);
     ASSERT_NE(center.getThreadManager(), nullptr);
     // The getters hand out the same objects every time.
     EXPECT_EQ(center.getWorkerManager(), CCenterManager::getInstance().getWorkerManager());
+    // The history database is opened under the device root.
+    ASSERT_NE(center.getStorageManager(), nullptr);
+    EXPECT_NE(center.getStorageManager()->getSqliteStorage(), nullptr);
+    EXPECT_TRUE(root.exists("/data/local/videoProcessor/OrrerySqlite.db"));
 
     auto ev = std::make_shared<DoneEvent>();
     auto done = ev->done.get_future();

@@ -4,6 +4,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/output/COutputManager.h"
+#include "module/storage/CStorageManager.h"
 #include "module/selfCheck/CSelfCheckManager.h"
 #include "platform/DeviceRoot.h"
 #include "runtime/services/CConfigParamFileHandler.h"
@@ -38,7 +39,8 @@ CCenterManager::CCenterManager() {
     m_workerManager = std::make_unique<CWorkerManager>();
     m_outputManager = std::make_unique<COutputManager>();
     m_threadManager = std::make_unique<CThreadManager>();
-    m_serviceManager = std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{});
+    m_serviceManager =
+        std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{m_dataManager.get()});
     m_selfCheckManager = std::make_unique<CSelfCheckManager>(this);
 
     // The debug settings are in force before any later manager is built.
@@ -54,6 +56,7 @@ CCenterManager::CCenterManager() {
     // Touching the file lets the watcher's callbacks apply the loaded settings on its thread.
     CConfigParamManager::appendLastCharToFile(configPath);
     m_configParamHttpserver = std::make_unique<CConfigParamManagerHttpserver>(m_configParamManager.get());
+    m_storageManager = std::make_unique<CStorageManager>(this);
 }
 
 // Destruction order: worker pool first (an event still running may use the managers freed after
@@ -77,5 +80,6 @@ CCenterManager::~CCenterManager() {
     m_configParamManager.reset();
     m_configParamHttpserver.reset();
     m_selfCheckManager.reset();
+    m_storageManager.reset();
     m_serviceManager.reset();
 }

@@ -11,6 +11,7 @@ class CConfigParamManager;
 class CConfigParamFileHandler;
 class CConfigParamManagerHttpserver;
 class CSelfCheckManager;
+class CStorageManager;
 namespace core {
 class CServiceManager;
 }
@@ -34,6 +35,7 @@ class CCenterManager {
     core::CServiceManager* GetServiceManager() const { return m_serviceManager.get(); }
     CConfigParamManager* getConfigParamManager() const { return m_configParamManager.get(); }
     CSelfCheckManager* getSelfCheckManager() const { return m_selfCheckManager.get(); }
+    CStorageManager* getStorageManager() const { return m_storageManager.get(); }
 
   private:
     CCenterManager();
@@ -54,4 +56,5 @@ class CCenterManager {
     std::unique_ptr<CConfigParamFileHandler> m_configParamFileHandler;
     std::unique_ptr<CConfigParamManagerHttpserver> m_configParamHttpserver;
     std::unique_ptr<CSelfCheckManager> m_selfCheckManager;
+    std::unique_ptr<CStorageManager> m_storageManager;
 };

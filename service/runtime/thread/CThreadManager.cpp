@@ -2,6 +2,7 @@
 
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/paramStore/CSaveProcessorParamThread.h"
+#include "module/subBoard/CentralControlBoard/CCentralControlScheduledTasksThread.h"
 #include "runtime/thread/IBaseThread.h"
 #include "utils/capture/CCaptureDMessageThread.h"
 #include "utils/capture/CPowerOnCapturePacketThread.h"
@@ -36,13 +37,11 @@ CThreadManager::~CThreadManager() {
 }
 
 void CThreadManager::init() {
-    // Build order; a thread whose class is not part of the service yet has no line:
-    //   active-upload thread (started at once), save thread (started at once), the two capture
-    //   threads below, scheduled-task thread (started at once).
     buildThread(m_activeUploadThread, EStart::Now);
     buildThread(m_saveThread, EStart::Now);
     buildThread(m_powerOnCaptureThread, EStart::Later);   // started by the debug configuration
     buildThread(m_dmessageCaptureThread, EStart::Later);  // started by the debug configuration
+    buildThread(m_scheduledTasksThread, EStart::Now);
 }
 
 void CThreadManager::startThreadAfterLoadParam() {}

@@ -8,8 +8,9 @@ class CPowerOnCapturePacketThread;
 class CCaptureDMessageThread;
 class CCentralControlScheduledTasksThread;
 
-// Owner of the long-lived threads that belong to no other manager. Each member is built by init()
-// once its class is part of the service; until then it stays empty and its getter returns null.
+// Owner of the long-lived threads that belong to no other manager: the active-upload, save and
+// scheduled-task threads run from the event loop's start to process exit; the two capture threads
+// run only while the debug configuration asks for them.
 class CThreadManager {
   public:
     CThreadManager();

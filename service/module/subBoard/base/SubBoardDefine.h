@@ -15,6 +15,7 @@ enum ESubBoardID : uint8_t {
     ESubBoardID_MainBoard = 240,
     ESubBoardID_BackBoard = 241,
     ESubBoardID_FrontPanel = 248,
+    ESubBoardID_CentralControl = 250,
     ESubBoardID_FanCtrlBoard = 251,
     ESubBoardID_FrontLight = 252,
     ESubBoardID_Any = 0xFF,
@@ -30,6 +31,7 @@ enum EBoardSET : uint8_t {
     EBoardSET_Output = 5,
     EBoardSET_Preview = 6,
     EBoardSET_InputOrOutput = 10,
+    EBoardSET_CentralControl = 11,
     EBoardSET_FanBoard = 12,
     EBoardSET_FrontLight = 13,
 };
