@@ -116,7 +116,8 @@ class RunningService {
         started = false;
         ::kill(pid, SIGINT);
         int status = 0;
-        for (int i = 0; i < 150; ++i) {
+        // Generous: a loaded machine running sanitized builds may take long to wind down.
+        for (int i = 0; i < 600; ++i) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 return exitStatus;
