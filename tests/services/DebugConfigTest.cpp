@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "runtime/services/CConfigParamManager.h"
 #include "runtime/services/CConfigParamManagerHttpserver.h"
 #include "runtime/services/CLogManager.h"
+#include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 #include "utils/capture/CCaptureDMessageThread.h"
 #include "utils/capture/CPowerOnCapturePacketThread.h"
@@ -216,6 +218,74 @@ TEST(PacketCapture, LinkDownOfTheSecondPortRestartsBothTools) {
     capture.stopTcpdump();
     EXPECT_EQ(capture.eth2Pid(), -1);
     platform::setClock(nullptr);
+}
+
+namespace {
+
+// Capture tools that either end on SIGTERM or ignore it (and only SIGKILL ends them).
+class SignalRecordingRunner : public platform::ICommandRunner {
+  public:
+    explicit SignalRecordingRunner(bool endsOnTerm) : m_endsOnTerm(endsOnTerm) {}
+    platform::CommandResult run(const std::vector<std::string>&, const platform::CommandOptions&) override {
+        return {};
+    }
+    std::unique_ptr<platform::IProcess> start(const std::vector<std::string>&,
+                                              const platform::CommandOptions&) override {
+        return std::make_unique<Process>(*this, m_nextPid++);
+    }
+    // (pid, signal) in the order they were sent.
+    std::vector<std::pair<int, int>> signals;
+
+  private:
+    class Process : public platform::IProcess {
+      public:
+        Process(SignalRecordingRunner& runner, int pid) : m_runner(runner), m_pid(pid) {}
+        int pid() const override { return m_pid; }
+        bool running() override { return !m_ended; }
+        void terminate() override { m_ended = true; }
+        int wait() override { return 0; }
+        bool sendSignal(int signal) override {
+            m_runner.signals.emplace_back(m_pid, signal);
+            m_ended = m_ended || signal == SIGKILL || (signal == SIGTERM && m_runner.m_endsOnTerm);
+            return true;
+        }
+
+      private:
+        SignalRecordingRunner& m_runner;
+        int m_pid;
+        bool m_ended = false;
+    };
+    bool m_endsOnTerm;
+    int m_nextPid = 4000;
+};
+
+}  // namespace
+
+TEST(PacketCapture, StopEndsEachToolWithTermAndKillsOnlyOneThatStaysAlive) {
+    TempDeviceRoot root;
+    for (bool endsOnTerm : {true, false}) {
+        SCOPED_TRACE(endsOnTerm ? "tools end on SIGTERM" : "tools ignore SIGTERM");
+        SignalRecordingRunner runner(endsOnTerm);
+        platform::setCommandRunner(&runner);
+        CapturedLog log;
+        {
+            CPowerOnCapturePacketThread capture;
+            capture.startTcpdump();
+            ASSERT_EQ(capture.eth2Pid(), 4000);
+            capture.stopTcpdump();
+            EXPECT_EQ(capture.eth2Pid(), -1);
+        }
+        std::vector<std::pair<int, int>> expected =
+            endsOnTerm ? std::vector<std::pair<int, int>>{{4000, SIGTERM}, {4001, SIGTERM}}
+                       : std::vector<std::pair<int, int>>{
+                             {4000, SIGTERM}, {4000, SIGKILL}, {4001, SIGTERM}, {4001, SIGKILL}};
+        EXPECT_EQ(runner.signals, expected);
+        EXPECT_EQ(log.contains("tcpdump_eth2 process PID 4000 exited gracefully"), endsOnTerm);
+        EXPECT_EQ(log.contains("tcpdump_lo process PID 4001 exited gracefully"), endsOnTerm);
+        EXPECT_EQ(log.contains("tcpdump_eth2 process PID 4000 did not exit, sending SIGKILL"), !endsOnTerm);
+        EXPECT_TRUE(log.contains("All tcpdump processes stopped"));
+        platform::setCommandRunner(nullptr);
+    }
 }
 
 TEST(KernelMessageCapture, CopiesThePipeIntoItsFile) {
