@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -104,8 +105,10 @@ struct SRatio {
 };
 SRatio g_copyNsPerByte;
 SRatio g_cutNsPerByte;
+SRatio g_cutOnlyNsPerByte;
 SRatio g_queryNs;
 SRatio g_echoNs;
+SRatio g_pacingNs;
 
 template <class OnFrame>
 void cutStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& buffer, OnFrame&& onFrame) {
@@ -144,12 +147,15 @@ void BM_CutStream(benchmark::State& state) {
     const auto& stream = mixedStream();
     std::vector<uint8_t> buffer(65536);
     size_t frames = 0;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cutStream(stream, buffer, [&](CHostFrameCutter::EPiece, const uint8_t* p, size_t) {
             benchmark::DoNotOptimize(p);
             ++frames;
         });
     }
+    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    g_cutOnlyNsPerByte.value = ns / static_cast<double>(state.iterations() * stream.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
     state.counters["pieces"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
@@ -270,6 +276,19 @@ void BM_EchoRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_EchoRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// What the host output thread's fixed pauses after one answer (a member gap, then the pass pause)
+// really take on this machine: a request that arrives meanwhile waits for them.
+void BM_OutputPacing(benchmark::State& state) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::this_thread::sleep_for(COutputBaseFrame::kMemberGap);
+        std::this_thread::sleep_for(std::chrono::microseconds(CBaseOutputThread::kBasePassPauseUs));
+    }
+    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    g_pacingNs.value = ns / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_OutputPacing)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,17 +311,22 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_copyNsPerByte.value > 0 && g_cutNsPerByte.value > 0) {
-        std::printf("cutting and parsing: %.2f GB/s, %.1fx the time of copying the same bytes (%.2f GB/s)\n",
-                    1.0 / g_cutNsPerByte.value, g_cutNsPerByte.value / g_copyNsPerByte.value,
-                    1.0 / g_copyNsPerByte.value);
+    if (g_copyNsPerByte.value > 0 && g_cutNsPerByte.value > 0 && g_cutOnlyNsPerByte.value > 0) {
+        std::printf(
+            "copying the stream: %.2f GB/s; cutting it: %.2f GB/s (%.2fx the copy time); cutting and "
+            "parsing: %.2f GB/s (%.1fx the copy time)\n",
+            1.0 / g_copyNsPerByte.value, 1.0 / g_cutOnlyNsPerByte.value,
+            g_cutOnlyNsPerByte.value / g_copyNsPerByte.value, 1.0 / g_cutNsPerByte.value,
+            g_cutNsPerByte.value / g_copyNsPerByte.value);
     }
     if (g_queryNs.value > 0 && g_echoNs.value > 0) {
+        const double beyondPacing = std::max(0.0, g_queryNs.value - g_pacingNs.value);
         std::printf(
-            "000100 round trip %.1f us, TCP echo round trip %.1f us: ratio %.2f "
-            "(the host output thread paces answers %u us apart between passes)\n",
+            "000100 round trip %.1f us, TCP echo round trip %.1f us: ratio %.2f; the host output "
+            "thread's pauses (%.0f us nominal) take %.1f us here, leaving %.1f us: ratio %.2f\n",
             g_queryNs.value / 1000.0, g_echoNs.value / 1000.0, g_queryNs.value / g_echoNs.value,
-            CBaseOutputThread::kBasePassPauseUs);
+            static_cast<double>(COutputBaseFrame::kMemberGap.count() + CBaseOutputThread::kBasePassPauseUs),
+            g_pacingNs.value / 1000.0, beyondPacing / 1000.0, beyondPacing / g_echoNs.value);
     }
     loop.stop();
     service.join();

@@ -3,6 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/loop/CLibevent.h"
+#include "module/og/CDetect0056.h"
+#include "module/og/COutputGroup.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "runtime/common/CSingleton.h"
 
 CMessageCenter& CMessageCenter::instance() {
@@ -101,9 +104,12 @@ void CMessageHanlder::msgEXTBPAutoFreqMultInfoChange(std::shared_ptr<CMessageBas
     if (msg == nullptr) {
         return;
     }
-    // The push of block 0x0056 needs the group in the output-group manager; until that manager
-    // holds groups there is no group to report, which is the documented outcome for a group
-    // that does not exist.
-    spdlog::debug("auto frequency multiplication change of group {} has no output group to report",
-                  msg->groupId.getValue());
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    COutputGroupManger* groups = device != nullptr ? device->outputGroups() : nullptr;
+    if (groups == nullptr || !groups->getOutputGroup(msg->groupId)) {
+        return;
+    }
+    auto push = std::make_shared<CUpload0056>();
+    push->setOutputGroups({msg->groupId});
+    IDataToHost::pushSharedPtrToHost({push}, UM_Queued);
 }

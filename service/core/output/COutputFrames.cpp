@@ -10,7 +10,7 @@
 #include "core/output/CBaseOutputThread.h"
 
 namespace {
-constexpr auto kMemberGap = std::chrono::microseconds(100);
+constexpr auto kMemberGap = COutputBaseFrame::kMemberGap;
 constexpr uint16_t kEverySlot = 0xFFFF;
 constexpr float kFullPercent = 100.0f;
 }  // namespace

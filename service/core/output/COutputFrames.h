@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -56,6 +57,9 @@ class CCompostieBaseFrame {
 // output thread. Attributes are read from one wrapper (the frame's own or its representative).
 class COutputBaseFrame {
   public:
+    // Pause after each send attempt of a member of a batch.
+    static constexpr std::chrono::microseconds kMemberGap{100};
+
     COutputBaseFrame();
     virtual ~COutputBaseFrame() = default;
 

@@ -9,6 +9,16 @@ bool COutputGroupFreqMult::UpdateAutoFreqMultInfo(tagUAutoFreqMultInfo info) {
     return true;
 }
 
+tagSFreqMultInfo COutputGroupFreqMult::getFreqMultInfo() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_info;
+}
+
+void COutputGroupFreqMult::setFreqMultInfo(tagSFreqMultInfo info) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_info = std::move(info);
+}
+
 tagUAutoFreqMultInfo COutputGroupFreqMult::getAutoFreqMultInfo() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_auto;

@@ -17,9 +17,27 @@ struct tagUAutoFreqMultInfo {
     uint8_t value = 0;
 };
 
-// The group's frequency multiplication: the automatic state measured by the back plane.
+// One entry of a group's frequency-multiplication information.
+struct tagSFreqMultEntry {
+    uint8_t value = 0;
+    uint16_t first = 0;
+    uint16_t second = 0;
+    uint16_t third = 0;
+    uint64_t wide = 0;
+};
+
+// A group's frequency-multiplication information: two head bytes and its entries.
+struct tagSFreqMultInfo {
+    uint8_t head[2] = {};
+    std::vector<tagSFreqMultEntry> entries;
+};
+
+// The group's frequency multiplication: its information and the automatic state measured by
+// the back plane.
 class COutputGroupFreqMult {
   public:
+    tagSFreqMultInfo getFreqMultInfo() const;
+    void setFreqMultInfo(tagSFreqMultInfo info);
     // True when the automatic state changed.
     bool UpdateAutoFreqMultInfo(tagUAutoFreqMultInfo info);
     tagUAutoFreqMultInfo getAutoFreqMultInfo() const;
@@ -27,6 +45,7 @@ class COutputGroupFreqMult {
   private:
     mutable std::mutex m_mutex;
     tagUAutoFreqMultInfo m_auto;
+    tagSFreqMultInfo m_info;
 };
 
 // The group's colour: its own brightness, the automatic brightness the back plane measures and
