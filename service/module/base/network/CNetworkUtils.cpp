@@ -204,7 +204,7 @@ void CNetworkUtils::SetDefalutIpAddress() {
 void CNetWorkConfig::applyStored() {
     tagSNetworkSetting eth0;
     tagSNetworkSetting eth1;
-    CDeviceSimulatorHelper* helper = CDeviceSimulator::getInstance().getDeviceSimulatorHelper();
+    CDeviceSimulatorHelper* helper = CDeviceSimulator::currentHelper();
     if (helper != nullptr && helper->getBasicData() != nullptr) {
         eth0 = helper->getBasicData()->GetDeviceNetWork();
         eth1 = helper->getBasicData()->GetEth1NetworkSetting();
