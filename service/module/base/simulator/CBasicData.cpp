@@ -95,9 +95,15 @@ CBasicData::CBasicData(CDeviceSimulatorHelper* helper, const std::string& helper
             spdlog::error("CBasicData could not move {} to {}", file, target);
         }
     }
+    m_activePortSub = SMsgObj<Msg::SInBoardActivePortChange>(
+        SMsgObjPriority(), this,
+        [this](Msg::SInBoardActivePortChange& change) { onActivePortChange(change); });
+    SelfMessager::subcribeObj<Msg::SInBoardActivePortChange>(kActivePortChangeTopic, m_activePortSub);
 }
 
-CBasicData::~CBasicData() = default;
+CBasicData::~CBasicData() {
+    SelfMessager::unSubscribe<Msg::SInBoardActivePortChange>(kActivePortChangeTopic, m_activePortSub);
+}
 
 void CBasicData::BasicDataInit(int keepNetwork, int keepOutputEdid) {
     std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
@@ -132,8 +138,8 @@ void CBasicData::BasicDataInit(int keepNetwork, int keepOutputEdid) {
     }
     m_functionSwitchFlag = 0;
     m_ipcList = nlohmann::json::array();
-    m_inputBindings = nlohmann::json::array();
-    m_inputGroups = nlohmann::json::array();
+    m_inputBindings.clear();
+    m_inputGroups.clear();
 }
 
 bool CBasicData::paramToJson(nlohmann::json& value) {
@@ -150,12 +156,8 @@ bool CBasicData::paramToJson(nlohmann::json& value) {
     value["basic"] = {{"basic_deviceName", m_deviceName},
                       {"basic_UFuncSwitchFlag", static_cast<unsigned>(m_functionSwitchFlag)}};
     value["misc"] = {{"misc_flag", static_cast<unsigned>(m_vpMiscellaneous)}};
-    if (!m_inputBindings.empty()) {
-        value["input_bind"] = m_inputBindings;
-    }
-    if (!m_inputGroups.empty()) {
-        value["intput_group"] = m_inputGroups;
-    }
+    SaveInputBind(value);
+    SaveInputGroup(value);
     if (!m_ipcList.empty()) {
         value["IpcInfoVector"] = m_ipcList;
     }
@@ -197,14 +199,8 @@ bool CBasicData::loadParamFromJson(const nlohmann::json& value) {
     if (misc != value.end() && misc->is_object()) {
         readNumber(*misc, "misc_flag", m_vpMiscellaneous);
     }
-    auto bind = value.find("input_bind");
-    if (bind != value.end() && bind->is_array()) {
-        m_inputBindings = *bind;
-    }
-    auto group = value.find("intput_group");
-    if (group != value.end() && group->is_array()) {
-        m_inputGroups = *group;
-    }
+    LoadInputBind(value);
+    LoadInputGroup(value);
     auto ipc = value.find("IpcInfoVector");
     if (ipc != value.end()) {
         if (ipc->is_array()) {
@@ -463,16 +459,6 @@ bool CBasicData::getDeviceWorkStatusInfo(EDeviceWorkStatus status, tagSDeviceWor
     }
     out = it->second;
     return true;
-}
-
-nlohmann::json CBasicData::getInputBindingsJson() const {
-    std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
-    return m_inputBindings;
-}
-
-nlohmann::json CBasicData::getInputGroupsJson() const {
-    std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
-    return m_inputGroups;
 }
 
 nlohmann::json CBasicData::getIpcListJson() const {

@@ -11,7 +11,9 @@
 #include "module/base/network/NetworkTypes.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/EDeviceWorkStatus.h"
+#include "module/base/simulator/InputGroupTypes.h"
 #include "module/base/simulator/MyString.h"
+#include "runtime/messager/SelfMessager.h"
 
 class CDeviceSimulatorHelper;
 class CIpData;
@@ -114,9 +116,28 @@ class CBasicData : public IBaseStoreParam {
     void setDeviceWorkStatusInfo(EDeviceWorkStatus status, const tagSDeviceWorkProcessInfo& info);
     bool getDeviceWorkStatusInfo(EDeviceWorkStatus status, tagSDeviceWorkProcessInfo& out) const;
 
-    // Input bindings, input groups and camera list as stored (their commands build on these).
-    nlohmann::json getInputBindingsJson() const;
-    nlohmann::json getInputGroupsJson() const;
+    // ---- input groups ----
+    static constexpr const char* kActivePortChangeTopic = "SInBoardActivePortChange";
+    bool NewInputGroup(uint8_t& id);
+    bool DeleteInputGroup(uint8_t id);
+    bool SetInputGroupInputInfo(uint8_t id, tagSInputGroupInputInfoSetting& setting);
+    bool SetInputGroupName(uint8_t id, const tagSInputGroupNameSetting& setting);
+    bool GetInputGroup(uint8_t id, tagSInputGroup& out) const;
+    std::vector<tagSInputGroup> GetInputGroups() const;
+    void GetInputGroupNumAndIds(std::vector<uint8_t>& ids) const;
+    bool updateInputGroup(void* /*port*/) { return true; }
+    bool filterInputGroup(std::vector<tagSIGInputInfo>& inputs);
+    static void remove_duplicates(std::vector<tagSIGInputInfo>& inputs);
+    // The active connector of a paired input port changed: groups follow it.
+    void onActivePortChange(const Msg::SInBoardActivePortChange& change);
+
+    // ---- input bindings ----
+    bool DeleteInputBinding(uint8_t id);
+    bool SetInputBindingInputInfo(uint8_t id, const tagSInputBindingInputInfoSetting& setting);
+    bool GetInputBinding(uint8_t id, tagSInputBinding& out) const;
+    void GetInputBindingNumAndIds(std::vector<uint8_t>& ids) const;
+
+    // The camera list as stored (its commands build on it).
     nlohmann::json getIpcListJson() const;
 
   private:
@@ -134,8 +155,14 @@ class CBasicData : public IBaseStoreParam {
     tagSNetportGroups m_netportGroups;
     tagSGenlockInfo m_genlockInfo;
     std::map<uint8_t, tagSUartParam> m_uartParams;
-    nlohmann::json m_inputBindings = nlohmann::json::array();
-    nlohmann::json m_inputGroups = nlohmann::json::array();
+    void SaveInputGroup(nlohmann::json& value) const;
+    void SaveInputBind(nlohmann::json& value) const;
+    void LoadInputGroup(const nlohmann::json& value);
+    void LoadInputBind(const nlohmann::json& value);
+
+    std::vector<tagSInputBinding> m_inputBindings;
+    std::vector<tagSInputGroup> m_inputGroups;
+    SMsgObj<Msg::SInBoardActivePortChange> m_activePortSub;
     nlohmann::json m_ipcList = nlohmann::json::array();
     std::array<uint8_t, kFunctionSupportBytes> m_functionSupportFlag{};
     uint16_t m_realTimeChangeFlag = kDefaultRealTimeChangeFlag;
