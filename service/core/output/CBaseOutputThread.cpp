@@ -143,13 +143,22 @@ void CBaseOutputThread::onThreadExit() {
     m_outputState.store(kStateStopped);
 }
 
-CFpgaLanOutputThread::CFpgaLanOutputThread(const std::string& threadName) : CBaseOutputThread(threadName) {
+CFpgaLanOutputThread::CFpgaLanOutputThread(const std::string& threadName)
+    : CBaseOutputThread(threadName), CTimerThread(kTimerBasePeriodMs) {
     m_name = "CFpgaLanOutputThread";
     m_passPauseUs = kLanPassPauseUs;
     spdlog::debug("{}/{} construction", m_name, "CFpgaLanOutputThread");
 }
 
 CFpgaLanOutputThread::~CFpgaLanOutputThread() {
+    {
+        std::lock_guard<std::mutex> lock(m_timerIdMutex);
+        if (m_autoDetectTimerId != 0) {
+            killTimer(m_autoDetectTimerId);
+            m_autoDetectTimerId = 0;
+        }
+    }
+    stopTimerThread();
     notifyAndWaitThreadStop();
 }
 
@@ -166,9 +175,137 @@ void CFpgaLanOutputThread::queueInTable(const std::shared_ptr<COutputBaseFrame>&
     m_queueCv.notify_one();
 }
 
+bool CFpgaLanOutputThread::conflictsWithTransparentTraffic() {
+    size_t cc = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_ccMutex);
+        cc = ccFrames.size();
+    }
+    return m_mode.load() == OTH_INCOMPATIBLE_AUTODETECT_RCV || cc != 0 || isCompositeTypeFrameInQueue() != 0;
+}
+
 void CFpgaLanOutputThread::setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) {
-    spdlog::debug("{}/{}: frame: {}", m_name, "setOutputFrame", frame->getDebugString());
-    queueInTable(frame);
+    spdlog::debug("{}/{}: mode: {} frame: {}", m_name, "setOutputFrame",
+                  fpgaLanOutputToRcvEnumToString(m_mode.load()), frame->getDebugString());
+    {
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        if (frame->ctlType() == FrameControlType_DETECTRCV_AUTOMATIC) {
+            size_t cc = 0;
+            {
+                std::lock_guard<std::mutex> ccLock(m_ccMutex);
+                cc = ccFrames.size();
+            }
+            _eFrameCompositeType cp = isCompositeTypeFrameInQueue();
+            if (m_mode.load() == OTH_INCOMPATIBLE_AUTODETECT_RCV || cc != 0 || cp != 0) {
+                spdlog::debug("{}/{} discard cd frame  incompatibleWithAutoDetectRcvFrames exists: {}",
+                              m_name, "setOutputFrame", cc + static_cast<size_t>(cp));
+                return;
+            }
+        }
+        auto& list = m_pending[{frame->boardType(), frame->unsharedBandwithChipIdx()}][frame->slot()];
+        if (frame->priority() == kFrontPriority) {
+            list.push_front(frame);
+        } else {
+            list.push_back(frame);
+        }
+        std::lock_guard<std::mutex> ccLock(m_ccMutex);
+        if (frame->ctlType() == FrameControlType_TRANSPARENT_RCV && frame->getCpFrameType() == 0) {
+            ccFrames.push_back(frame);
+        }
+        std::lock_guard<std::mutex> cpLock(m_cpTypeMutex);
+        if (frame->getCpFrameType() != 0) {
+            m_cpTypeFrames[frame->getCpFrameType()].push_back(frame);
+        }
+    }
+    if (frame->IsFrameInCompatibleWithCDAutoCard()) {
+        setDelayToAutoDetectTimer();
+    }
+    m_queueCv.notify_one();
+}
+
+bool CFpgaLanOutputThread::isToDiscard(COutputBaseFrame* frame) {
+    if (frame == nullptr || frame->ctlType() != FrameControlType_DETECTRCV_AUTOMATIC) {
+        return false;
+    }
+    if (!conflictsWithTransparentTraffic()) {
+        return false;
+    }
+    spdlog::debug("{} {} discard: {}", m_name, "isToDiscard", frame->toString());
+    return true;
+}
+
+_eFrameCompositeType CFpgaLanOutputThread::isCompositeTypeFrameInQueue() {
+    std::lock_guard<std::mutex> lock(m_cpTypeMutex);
+    for (const auto& [type, list] : m_cpTypeFrames) {
+        if (!list.empty() && list.front()->getCpFrame() &&
+            list.front()->getCpFrame()->IsCompositeTypeInCompatibleWithCDAutoCard()) {
+            return type;
+        }
+    }
+    return 0;
+}
+
+std::string CFpgaLanOutputThread::fpgaLanOutputToRcvEnumToString(EFpgaLanOutputToRcv mode) {
+    switch (mode) {
+        case OTH_AUTODETECT_RCV:
+            return "OTH_AUTODETECT_RCV";
+        case OTH_INCOMPATIBLE_AUTODETECT_RCV:
+            return "OTH_INCOMPATIBLE_AUTODETECT_RCV";
+    }
+    spdlog::critical("{}/{}: Param not valid", m_name, "fpgaLanOutputToRcvEnumToString");
+    return {};
+}
+
+void CFpgaLanOutputThread::setOthToRcvMode(EFpgaLanOutputToRcv mode) {
+    spdlog::debug("{} {}: from {} to {}", m_name, "setOthToRcvMode",
+                  fpgaLanOutputToRcvEnumToString(m_mode.load()), fpgaLanOutputToRcvEnumToString(mode));
+    m_mode.store(mode);
+}
+
+void CFpgaLanOutputThread::setDelayToAutoDetectTimer() {
+    std::lock_guard<std::mutex> lock(m_timerIdMutex);
+    if (m_autoDetectTimerId != 0) {
+        spdlog::debug("{}/{} restartTimer", m_name, "setDelayToAutoDetectTimer");
+        restartTimer(m_autoDetectTimerId, kAutoDetectDelayMs);
+    } else {
+        spdlog::debug("{}/{} startTimer", m_name, "setDelayToAutoDetectTimer");
+        m_autoDetectTimerId = startTimer(kAutoDetectDelayMs);
+    }
+}
+
+void CFpgaLanOutputThread::timerEvent(int32_t timerId) {
+    {
+        std::lock_guard<std::mutex> lock(m_timerIdMutex);
+        if (timerId == m_autoDetectTimerId) {
+            spdlog::debug("{}/{} CC TIME OUT: enter auto detect mode", m_name, "timerEvent");
+            stopTimer(timerId);
+        }
+    }
+    setOthToRcvMode(OTH_AUTODETECT_RCV);
+}
+
+void CFpgaLanOutputThread::waitFrameSent(uint64_t frameKey, int32_t waitMs, int32_t limit) {
+    int32_t tries = 0;
+    while (true) {
+        if (waitMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        }
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            for (const auto& w : m_currentWrappers) {
+                found = found || (w && w->frameKey == frameKey);
+            }
+        }
+        spdlog::info("CFpgaLanOutputThread::waitFrameSent {} {}", !found, frameKey);
+        if (tries >= limit) {
+            return;
+        }
+        if (!found) {
+            return;
+        }
+        ++tries;
+    }
 }
 
 std::shared_ptr<COutputBaseFrame> CFpgaLanOutputThread::getCpFrame() {
@@ -190,16 +327,54 @@ std::shared_ptr<COutputBaseFrame> CFpgaLanOutputThread::getCpFrame() {
         m_pending.clear();
         return nullptr;
     }
+    filterCPTypeFrame();
+    return selectFrame();
+}
+
+void CFpgaLanOutputThread::filterCPTypeFrame() {
+    std::lock_guard<std::mutex> lock(m_cpTypeMutex);
+    for (auto& [type, list] : m_cpTypeFrames) {
+        if (list.size() > 1 && list.front()->getCpFrame() && list.front()->getCpFrame()->IsFilterType()) {
+            list.front()->getCpFrame()->FitledWay(list, m_pending);
+        }
+    }
+}
+
+std::shared_ptr<COutputBaseFrame> CFpgaLanOutputThread::selectFrame() {
+    // A transfer that reports progress goes alone, so its share of the whole is known.
+    for (auto& [key, slots] : m_pending) {
+        for (auto& [slot, list] : slots) {
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if ((*it)->IsNeedCalProgress()) {
+                    SlotFrameMap single;
+                    single[key][slot].push_back(*it);
+                    list.erase(it);
+                    return std::make_shared<COutputParallelFrame>(single);
+                }
+            }
+        }
+    }
     auto frame = std::make_shared<COutputParallelFrame>(m_pending);
     m_pending.clear();
-    return frame;
+    return frame->getFrameWrappers().empty() ? nullptr : frame;
 }
 
 void CFpgaLanOutputThread::ThreadRun() {
     try {
         auto frame = getCpFrame();
         if (frame && frame->isValid()) {
+            auto wrappers = frame->getFrameWrappers();
+            {
+                std::lock_guard<std::mutex> lock(m_queueMutex);
+                m_currentWrappers = wrappers;
+            }
+            m_framesInTransfer = wrappers.size();
+            m_currentTransfer = frame;
             frame->send(this);
+            m_framesSent = 0;
+            m_framesInTransfer = 0;
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_currentWrappers.clear();
         }
     } catch (const std::exception& e) {
         spdlog::error("{}: sending threw: {}", m_name, e.what());
@@ -257,11 +432,19 @@ bool CFpgaLanOutputThread::isTimeToSend(COutputBaseFrame* frame) {
 
 void CFpgaLanOutputThread::updateSentTimes(const std::list<std::shared_ptr<SFrameWrapper>>& wrappers) {
     for (const auto& w : wrappers) {
+        if (!w) {
+            continue;
+        }
         if (w->slot == kEverySlot) {
-            // A frame for every slot keeps every destination of its group busy.
-            for (auto& rec : m_sendTimes[{w->boardType, w->unsharedBandwithChipIdx}]) {
-                rec->time = now();
-                rec->interval = w->interval;
+            // A frame for every slot keeps every destination of the video boards busy.
+            for (auto& [key, records] : m_sendTimes) {
+                if (!isVideoBoardType(key.first)) {
+                    continue;
+                }
+                for (auto& rec : records) {
+                    rec->time = now();
+                    rec->interval = w->interval;
+                }
             }
             continue;
         }
@@ -285,6 +468,44 @@ void CFpgaLanOutputThread::outputFrameSent(COutputBaseFrame* frame) {
         return;
     }
     updateSentTimes(frame->getFrameWrappers());
+    {
+        std::lock_guard<std::mutex> ccLock(m_ccMutex);
+        auto it = std::find_if(
+            ccFrames.begin(), ccFrames.end(),
+            [&](const std::shared_ptr<COutputBaseFrame>& f) { return f->frameKey() == frame->frameKey(); });
+        if (it != ccFrames.end()) {
+            ccFrames.erase(it);
+        }
+        spdlog::debug("{}/{} ccFrames: {}", m_name, "outputFrameSent", ccFrames.size());
+        std::lock_guard<std::mutex> cpLock(m_cpTypeMutex);
+        auto typeIt = m_cpTypeFrames.find(frame->getCpFrameType());
+        if (typeIt != m_cpTypeFrames.end()) {
+            auto& list = typeIt->second;
+            auto f = std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<COutputBaseFrame>& x) {
+                return x->frameKey() == frame->frameKey();
+            });
+            if (f != list.end()) {
+                list.erase(f);
+            }
+            spdlog::debug("{}/{} m_cpTypeFrames: type = {}, cnt = {}", m_name, "outputFrameSent",
+                          typeIt->first, list.size());
+        }
+    }
+    outputFrameProgress(frame);
+}
+
+void CFpgaLanOutputThread::outputFrameProgress(COutputBaseFrame* frame) {
+    auto transfer = m_currentTransfer;
+    if (!transfer || !transfer->IsNeedCalProgress()) {
+        return;
+    }
+    if (dynamic_cast<COutputRawFrame*>(frame) != nullptr) {
+        ++m_framesSent;
+    }
+    if (m_framesInTransfer != 0) {
+        double fraction = static_cast<double>(m_framesSent) / static_cast<double>(m_framesInTransfer);
+        transfer->calProgress(static_cast<float>(fraction));
+    }
 }
 
 void CFpgaLanOutputThread::send(const std::shared_ptr<SFrameWrapper>& frame) {

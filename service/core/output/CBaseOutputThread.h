@@ -12,6 +12,7 @@
 
 #include "core/output/COutputFrames.h"
 #include "runtime/thread/IBaseThread.h"
+#include "runtime/timer/CTimerThread.h"
 
 // Record of the last send to one destination.
 struct _tagSLastFrameSendTime {
@@ -70,13 +71,28 @@ class CBaseOutputThread : public IBaseThread {
     std::atomic<uint8_t> m_outputState{kStateStopped};
 };
 
+// Whether an available board of that type is an input, output or preview board (the boards an
+// every-slot frame keeps busy).
+bool isVideoBoardType(uint8_t boardType);
+
+// Mode of the network thread towards the receiving cards.
+enum EFpgaLanOutputToRcv : int32_t {
+    OTH_AUTODETECT_RCV = 0,
+    OTH_INCOMPATIBLE_AUTODETECT_RCV = 1,
+};
+
 // The FPGA family: a pending table per destination (board type, chip index, slot), so frames for
 // different destinations go side by side while each destination keeps its order and intervals.
-class CFpgaLanOutputThread : public CBaseOutputThread {
+// Transparent receiving-card traffic is protected from automatic receiving-card detection: while
+// it is queued (and for 6 s after the last of it), detection frames are dropped.
+class CFpgaLanOutputThread : public CBaseOutputThread, public CTimerThread {
   public:
+    using CBaseOutputThread::m_name;
     static constexpr uint32_t kLanPassPauseUs = 50;
     static constexpr uint16_t kEverySlot = 0xFFFF;
     static constexpr int32_t kFrontPriority = 4;
+    static constexpr int kTimerBasePeriodMs = 200;
+    static constexpr int kAutoDetectDelayMs = 6000;
 
     explicit CFpgaLanOutputThread(const std::string& threadName);
     ~CFpgaLanOutputThread() override;
@@ -84,19 +100,47 @@ class CFpgaLanOutputThread : public CBaseOutputThread {
     bool isAdapted(EFrameChannelType type) override { return type == FrameChannelType_ATF_LAN; }
     void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override;
     bool isTimeToSend(COutputBaseFrame* frame) override;
+    bool isToDiscard(COutputBaseFrame* frame) override;
     void send(const std::shared_ptr<SFrameWrapper>& frame) override;
     void outputFrameSent(COutputBaseFrame* frame) override;
+    void timerEvent(int32_t timerId) override;
+
+    void setOthToRcvMode(EFpgaLanOutputToRcv mode);
+    EFpgaLanOutputToRcv getOthToRcvMode() const { return m_mode.load(); }
+    std::string fpgaLanOutputToRcvEnumToString(EFpgaLanOutputToRcv mode);
+    void setDelayToAutoDetectTimer();
+    _eFrameCompositeType isCompositeTypeFrameInQueue();
+    // Blocks while the frame with that key is part of the transfer being sent (at most limit + 1
+    // checks, waitMs apart). Never call it on the output thread itself.
+    void waitFrameSent(uint64_t frameKey, int32_t waitMs, int32_t limit);
 
   protected:
     void ThreadRun() override;
     void onThreadExit() override;
     std::shared_ptr<COutputBaseFrame> getCpFrame();
+    void filterCPTypeFrame();
+    std::shared_ptr<COutputBaseFrame> selectFrame();
+    void outputFrameProgress(COutputBaseFrame* frame);
     void addTimeStamp(const std::shared_ptr<SFrameWrapper>& w);
     void updateSentTimes(const std::list<std::shared_ptr<SFrameWrapper>>& wrappers);
     void queueInTable(const std::shared_ptr<COutputBaseFrame>& frame);
+    bool conflictsWithTransparentTraffic();
 
     SlotFrameMap m_pending;
     std::map<std::pair<ESubBoardID, uint8_t>, std::list<std::shared_ptr<_tagSLastFrameSendTime>>> m_sendTimes;
+
+    std::mutex m_ccMutex;
+    std::list<std::shared_ptr<COutputBaseFrame>> ccFrames;
+    std::mutex m_cpTypeMutex;
+    std::map<_eFrameCompositeType, std::list<std::shared_ptr<COutputBaseFrame>>> m_cpTypeFrames;
+    std::atomic<EFpgaLanOutputToRcv> m_mode{OTH_AUTODETECT_RCV};
+    std::mutex m_timerIdMutex;
+    int32_t m_autoDetectTimerId = 0;
+
+    uint64_t m_framesSent = 0;
+    uint64_t m_framesInTransfer = 0;
+    std::shared_ptr<COutputBaseFrame> m_currentTransfer;
+    std::list<std::shared_ptr<SFrameWrapper>> m_currentWrappers;  // under m_queueMutex
 };
 
 class CFpgaSpiOutputThread : public CFpgaLanOutputThread {
