@@ -8,6 +8,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/loop/CLibevent.h"
+#include "module/base/upgrade/FontPanelUpgrade.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
 
@@ -64,7 +65,12 @@ void CBaseOutputThread::setOutputFrame(const std::shared_ptr<COutputBaseFrame>& 
 }
 
 bool CBaseOutputThread::isOutputFrameThrough(const std::shared_ptr<COutputBaseFrame>& frame) {
-    return true;
+    // While the front panel takes new firmware, only the upgrade frames may reach it.
+    if (!frame || frame->channelType() != FrameChannelType_ATFA_RS232 ||
+        frame->ctlType() == FrameControlType_UPGRADE_ATFA_RS232) {
+        return true;
+    }
+    return !isFontPanelUpgradingNow();
 }
 
 bool CBaseOutputThread::isTimeToSend(COutputBaseFrame* frame) {

@@ -1,5 +1,7 @@
 #include "module/base/upgrade/CFwUpgradeBase.h"
 
+#include "module/subBoard/base/SubBoardDefine.h"
+
 namespace {
 uint32_t ceilDiv(uint32_t a, uint32_t b) {
     return a / b + (a % b != 0 ? 1u : 0u);
@@ -37,4 +39,14 @@ void CFwUpgradeBase::updateUpgradeTime(uint32_t length) {
         kEraseBaseMs + kEraseBlockMs * eraseCount + verify + writeInterval * writeCount + kClosingMs;
     m_totalTimeMs = total;
     m_remainTimeMs = total;
+}
+
+bool CFwUpgradeBase::isUpgradingFontPanel() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& target : m_targets) {
+        if (target.boardType == ESubBoardID_FrontPanel) {
+            return true;
+        }
+    }
+    return false;
 }

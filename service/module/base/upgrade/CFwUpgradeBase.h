@@ -45,6 +45,9 @@ class CFwUpgradeBase : public CBaseEvent {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_targets = std::move(targets);
     }
+    // Whether one of the targets is the front panel (its serial link then carries only upgrade
+    // frames).
+    bool isUpgradingFontPanel() const;
     tagSFirmwarePack* getPack() const { return m_pack; }
     uint16_t getParam() const { return m_param; }
     const tagSInterface& getInterface() const { return m_interface; }

@@ -1,5 +1,7 @@
 #include "module/base/upgrade/CUpgradeManager.h"
 
+#include "module/base/upgrade/FontPanelUpgrade.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -174,6 +176,24 @@ bool CUpgradeManager::startAUpgradeThread() {
         ++m_scheduleCount;
     }
     return started;
+}
+
+bool isFontPanelUpgradingNow() {
+    CUpgradeManager* upgrades = CCenterManager::getInstance().getUpgradeManager();
+    return upgrades != nullptr && upgrades->isFontPanelUpgrading();
+}
+
+bool CUpgradeManager::isFontPanelUpgrading() const {
+    std::lock_guard<std::mutex> lock(m_upgradeMutex);
+    if (!isUpgrading()) {
+        return false;
+    }
+    for (const auto& running : m_upgradeingList) {
+        if (running && running->isUpgradingFontPanel()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CUpgradeManager::addUpgradeEvent(const std::shared_ptr<CFwUpgradeBase>& event) {

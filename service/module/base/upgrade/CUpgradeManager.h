@@ -32,6 +32,8 @@ class CUpgradeManager : public CEventCreator {
     bool getRunUpgrade() const { return m_runUpgrade.load(); }
     void setUpgradeStarted(bool started) { m_upgradeStarted = started; }
     bool isUpgrading() const { return m_upgradeStarted.load(); }
+    // True while a run is in progress and one of its running upgraders writes the front panel.
+    bool isFontPanelUpgrading() const;
     void setCmdSouce(uint16_t cmdId, const tagSInterface& iface);
 
     // Empties the waiting and running upgraders (a firmware run starts from empty queues).
