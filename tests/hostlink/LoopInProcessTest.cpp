@@ -13,7 +13,9 @@
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/detectAnswer/CCoreAnswerSource.h"
 #include "module/base/detectAnswer/detectAnswer.h"
+#include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
+#include "runtime/services/CConfigParamManager.h"
 #include "support/TempDeviceRoot.h"
 
 namespace {
@@ -273,6 +275,16 @@ TEST(UdpControl, RegistrationAndSpeedOnlyFromLoopback) {
     server.handleDatagram(reinterpret_cast<const uint8_t*>("pellam-speed:7"), 14, remote);
     EXPECT_EQ(server.debuggerCount(), 0u);
     EXPECT_EQ(CLibevent::m_calibrateDownInterval, before);
+
+    // The debug configuration opens them to the network.
+    CConfigParamManager* cfg = CCenterManager::getInstance().getConfigParamManager();
+    ASSERT_NE(cfg, nullptr);
+    ASSERT_TRUE(cfg->loadParamFromJson({{CUdpServer::kRemoteControlKey, "true"}}));
+    server.handleDatagram(reinterpret_cast<const uint8_t*>("register"), 8, remote);
+    EXPECT_EQ(server.debuggerCount(), 1u);
+    ASSERT_TRUE(cfg->loadParamFromJson(nlohmann::json::object()));
+    server.handleDatagram(reinterpret_cast<const uint8_t*>("unregister"), 10, remote);
+    EXPECT_EQ(server.debuggerCount(), 1u) << "closed again";
 
     CUdpServer::setAllowRemoteControl(true);
     server.handleDatagram(reinterpret_cast<const uint8_t*>("register"), 8, remote);

@@ -20,6 +20,7 @@
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
 #include "runtime/common/CSingleton.h"
+#include "runtime/services/CConfigParamManager.h"
 
 namespace {
 constexpr uint32_t kMaxPortNumber = 65535;
@@ -148,11 +149,13 @@ void CUdpServer::udpReadCallback(int fd, short what, void* arg) {
 }
 
 bool CUdpServer::isControlPeerAllowed(const sockaddr_in& peer) {
-    if (s_allowRemoteControl.load()) {
+    // Loopback only: these commands change what the device sends and where. Service staff may
+    // open them to the network through the debug configuration.
+    if (s_allowRemoteControl.load() || (ntohl(peer.sin_addr.s_addr) >> 24) == kLoopbackNet) {
         return true;
     }
-    // Loopback only: these commands change what the device sends and where.
-    return (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
+    CConfigParamManager* cfg = CCenterManager::getInstance().getConfigParamManager();
+    return cfg != nullptr && cfg->getAs<bool>(kRemoteControlKey, false);
 }
 
 void CUdpServer::reply(const sockaddr_in& to, const void* data, size_t len) {

@@ -45,6 +45,9 @@ class CUdpServer {
     // Handles one datagram as the read callback does (tests drive it directly).
     void handleDatagram(const uint8_t* data, size_t count, const sockaddr_in& sender);
     // Lets peers other than loopback register debuggers and set the calibration speed.
+    // Debug-configuration key that lets peers outside loopback use the control commands.
+    static constexpr const char* kRemoteControlKey = "udp_remote_control_enable";
+    static constexpr uint32_t kLoopbackNet = 127;
     static void setAllowRemoteControl(bool allow) { s_allowRemoteControl.store(allow); }
 
     static int64_t getIntervalUs(const std::string& text);
