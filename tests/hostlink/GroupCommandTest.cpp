@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GroupsOnlyDevice.h"
 #include "HostFrameBuilder.h"
 #include "core/factory/CObjectFactory.h"
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
@@ -10,25 +11,6 @@
 #include "support/TempDeviceRoot.h"
 
 namespace {
-
-// A device with three output groups and nothing else.
-class ThreeGroups : public ISubBoardDirectory {
-  public:
-    ThreeGroups() {
-        for (uint8_t i = 0; i < 3; ++i) {
-            groups.createOutputGroup(SScreenGroupId(i));
-        }
-        subBoardDirectory::install(this);
-    }
-    ~ThreeGroups() override { subBoardDirectory::install(nullptr); }
-    std::vector<CSubBoardSimulator*> boards(bool) override { return {}; }
-    CDeviceSlotConfig* slotConfig() override { return nullptr; }
-    std::optional<std::pair<ESubBoardID, uint32_t>> slotFrameCount(uint16_t) override { return std::nullopt; }
-    std::string helperStoreDir() override { return {}; }
-    COutputGroupManger* outputGroups() override { return &groups; }
-
-    COutputGroupManger groups;
-};
 
 // What the FPGA frame builder was asked to send since the mark.
 struct Sent {
@@ -42,7 +24,7 @@ struct Sent {
 }  // namespace
 
 TEST(SendParamToFpga, InsideABatchKindsAddUpAndReachTheFpgaWhenItEnds) {
-    ThreeGroups device;
+    GroupsOnlyDevice device({0, 1, 2});
     auto group = device.groups.getOutputGroup(SScreenGroupId(1));
     ASSERT_NE(group, nullptr);
     Sent sent;
@@ -66,7 +48,7 @@ TEST(SendParamToFpga, InsideABatchKindsAddUpAndReachTheFpgaWhenItEnds) {
 }
 
 TEST(SendParamToFpga, CameraLayoutKindSpansEveryGroupAndEmptySetsStillReachTheBuilder) {
-    ThreeGroups device;
+    GroupsOnlyDevice device({0, 1, 2});
     auto group = device.groups.getOutputGroup(SScreenGroupId(0));
     Sent sent;
     std::set<EFpgaParam> camera = {CHostToArmFrame10::kIpcLayerLayoutKind};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GroupsOnlyDevice.h"
 #include "core/message/CMessageCenter.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/og/CDetect0056.h"
@@ -24,10 +25,9 @@ std::shared_ptr<T> message(uint8_t group) {
 }
 
 // A device whose output group 1 has frequency-multiplication information.
-class GroupWithFreqMult : public ISubBoardDirectory {
-  public:
-    GroupWithFreqMult() {
-        auto g = groups.createOutputGroup(SScreenGroupId(1));
+struct GroupWithFreqMult : GroupsOnlyDevice {
+    GroupWithFreqMult() : GroupsOnlyDevice({1}) {
+        auto g = groups.getOutputGroup(SScreenGroupId(1));
         tagSFreqMultInfo info;
         info.head[0] = 0x21;
         info.head[1] = 0x22;
@@ -35,15 +35,7 @@ class GroupWithFreqMult : public ISubBoardDirectory {
         info.entries.push_back({0x32, 1, 2, 3, 4});
         g->getFreqMult()->setFreqMultInfo(info);
         g->getFreqMult()->UpdateAutoFreqMultInfo({0x44});
-        subBoardDirectory::install(this);
     }
-    ~GroupWithFreqMult() override { subBoardDirectory::install(nullptr); }
-    std::vector<CSubBoardSimulator*> boards(bool) override { return {}; }
-    CDeviceSlotConfig* slotConfig() override { return nullptr; }
-    std::optional<std::pair<ESubBoardID, uint32_t>> slotFrameCount(uint16_t) override { return std::nullopt; }
-    std::string helperStoreDir() override { return {}; }
-    COutputGroupManger* outputGroups() override { return &groups; }
-    COutputGroupManger groups;
 };
 
 }  // namespace
