@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/EDeviceWorkStatus.h"
@@ -56,6 +57,11 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
     CUpgradeFileProcess* getUDiskUpgrade() const { return m_uDiskUpgrade.get(); }
     CDeviceSimulator* getDeviceSimulator() const { return m_device; }
     static EDeviceID getDeviceType();
+
+    // Where answers of the receiving cards go: the channel and connection of the last host that
+    // sent a transparent receiving-card command (none before the first one).
+    static void setTransparentRcvDestination(EFrameChannelType channel, const tagSInterface& iface);
+    static void getTransparentRcvDestination(EFrameChannelType& channel, tagSInterface& iface);
 
     void SetDeviceParamReady(int bReady);
     bool GetDeviceParamReady() const { return m_deviceParamReady.load(); }
