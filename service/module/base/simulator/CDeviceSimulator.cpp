@@ -12,6 +12,7 @@
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/network/CNetworkUtils.h"
 #include "module/base/paramStore/StoreFileOps.h"
+#include "module/base/simulator/CDeviceAnswerSource.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/CSubBoardFactory.h"
@@ -133,6 +134,8 @@ CDeviceSimulator::CDeviceSimulator(const SOptions& options) : m_options(options)
     SelfMessager::subcribeObj<Msg::SFrame0aTimeOut>(m_timeOutSub);
 
     liveDevice().store(this);
+    m_answerSource = std::make_shared<CDeviceAnswerSource>(m_helper.get());
+    setCoreAnswerSource(m_answerSource);
     if (options.startServices) {
         startServices();
     }
@@ -149,6 +152,9 @@ CDeviceSimulator::~CDeviceSimulator() {
     {
         std::lock_guard<std::mutex> lock(m_alive->mutex);
         m_alive->self = nullptr;
+    }
+    if (coreAnswerSource() == m_answerSource) {
+        setCoreAnswerSource(nullptr);
     }
     if (m_tickAttached) {
         CSingleton<CTimer1s>::getInstance().DetachReceiver(this);

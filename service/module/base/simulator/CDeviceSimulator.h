@@ -26,6 +26,7 @@ class CDeviceSlotConfig;
 class CVoltageMonitor;
 class CDDRMonitor;
 class IDataToHost;
+class ICoreAnswerSource;
 
 namespace Msg {
 // No frame of any kind came from the FPGA for the watchdog's interval.
@@ -228,6 +229,7 @@ class CDeviceSimulator : public CAbstractSimulator,
     }
 
     SOptions m_options;
+    std::shared_ptr<ICoreAnswerSource> m_answerSource;
     std::shared_ptr<SAlive> m_alive = std::make_shared<SAlive>();
     mutable std::shared_mutex m_boardsLock;
     std::vector<CSubBoardSimulator*> m_activeBoards;

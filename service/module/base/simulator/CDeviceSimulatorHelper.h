@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,14 +10,30 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/EDeviceWorkStatus.h"
 #include "module/base/simulator/IFrame0AUpdate.h"
+#include "module/subBoard/base/SubBoardDefine.h"
 
 class CDeviceSimulator;
+struct tagSEachBoardTypeAndIdx;
+
+// Output-port counts the processor answers report (eight 32-bit values in this order).
+struct SOutputPortCntInfo {
+    uint32_t capacity = 0;
+    uint32_t inUse = 0;
+    uint32_t computed = 0;
+    uint32_t minimum = 0;
+    uint32_t fiberPorts = 0;
+    uint32_t perBoard = 0;
+    uint32_t perNetportBoard = 0;
+    uint32_t total = 0;
+    std::array<uint8_t, 32> bytes() const;
+};
 class CSecurityData;
 class CBasicData;
 class CDeviceBootManger;
@@ -83,6 +101,28 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
 
     bool isFiberBoard(uint8_t boardType) const { return m_fiberBoardIds.count(boardType) != 0; }
 
+    // ---- board and port inventory, computed from the device model on each call ----
+    static constexpr size_t kBoardCntAndSlotBytes = 18;
+    std::set<ESubBoardID> getInputBoardTypes() const;
+    std::set<ESubBoardID> getOutputBoardTypes() const;
+    std::set<ESubBoardID> getAudioOutputBoardTypes() const;
+    std::set<ESubBoardID> getAudioBoardTypes() const;
+    int getNetportCntOfNetportBoard() const;
+    int getFiberPortSimulatorCnt() const;
+    int getNetportCntOfFiberPort() const;
+    SOutputPortCntInfo getOutputPortCntInfo() const;
+    std::array<uint8_t, kBoardCntAndSlotBytes> getBoardCntAndSlot() const;
+    uint8_t GetOutputType() const;
+    uint16_t getMaxLayerCnt() const;
+    uint16_t getRkChipTemperature() const;
+    std::vector<tagSEachBoardTypeAndIdx> GetBoardsIncludeInValid() const;
+    std::vector<uint16_t> GetInputSlots() const;
+    std::vector<uint16_t> GetOutputSlots() const;
+    size_t GetInputSlotCnt() const;
+    static bool isSupportDevice(EDeviceID id);
+    // Number of output-port areas of the current output group (set by the output groups).
+    void setOutputPortAreaCount(std::function<uint32_t()> count) { m_outputPortAreas = std::move(count); }
+
     // ---- start-up: steps and progress, board checks, power supplies, web data ----
     CDeviceBootManger* getDeviceBootManger() const { return m_bootManager.get(); }
     CStartupBoardGate* getStartupBoardGate() const { return m_startupGate.get(); }
@@ -118,4 +158,5 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
     std::atomic<bool> m_initRunning{false};
     std::atomic<bool> m_initDone{false};
     std::atomic<bool> m_osdPowerOnDone{false};
+    std::function<uint32_t()> m_outputPortAreas;
 };
