@@ -116,6 +116,20 @@ TEST_F(DeviceAnswersOverTcp, CustomProductTypeInBothLayouts) {
     EXPECT_EQ(std::string(fixed.begin() + 33, fixed.end()), name.substr(0, 17));
 }
 
+TEST_F(DeviceAnswersOverTcp, GenlockFrequencyInTwoScales) {
+    tagSGenlockInfo g;
+    g.flags = 0x01 | (0x05 << 1) | 0x20;
+    g.frequency = 50.0f;
+    data().getBasicData()->SetGenlockInfo(g);
+    auto genlock = query(0x0066);
+    expectHeader(genlock, 0x0066, 73);
+    EXPECT_EQ(genlock[64], 1);
+    EXPECT_EQ(bytes::getLE16(genlock.data() + 65), 5000);
+    EXPECT_EQ(bytes::getLE32(genlock.data() + 67), 500000u);
+    EXPECT_EQ(genlock[71], 1);
+    EXPECT_EQ(genlock[72], 5);
+}
+
 TEST_F(DeviceAnswersOverTcp, SerialPortSettings) {
     auto serial = query(0x007C);
     expectHeader(serial, 0x007C, 56);

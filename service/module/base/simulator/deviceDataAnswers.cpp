@@ -45,6 +45,24 @@ CDeviceSimulatorHelper* helper() {
 
 }  // namespace
 
+uint32_t CDetect0066::doDetect() {
+    uint32_t offset = 0;
+    uint8_t* p = nextRecord(offset, kSize, "tagSAnsVsyncInfo");
+    if (p == nullptr) {
+        return 0;
+    }
+    writeHeader(p, 0x0066);
+    writeLength(p, kSize);
+    const tagSGenlockInfo g = helper()->getBasicData()->GetGenlockInfo();
+    p[kEnableOffset] = g.flags & 0x01;
+    // Single precision, truncated, as the host expects.
+    bytes::putLE16(p + kHundredthsOffset, static_cast<uint16_t>(g.frequency * 100.0f));
+    bytes::putLE32(p + kTenThousandthsOffset, static_cast<uint32_t>(g.frequency * 10000.0f));
+    p[kBit5Offset] = (g.flags >> 5) & 0x01;
+    p[kModeOffset] = (g.flags >> 1) & 0x0F;
+    return kSize;
+}
+
 uint32_t CDetect30b1::doDetect() {
     spdlog::info("CDetect30b1::doDetect() {}::{}", getClassName(), "doDetect");
     uint8_t* head = safeGetCastData(0, kHeaderSize);
@@ -166,6 +184,7 @@ uint32_t CDetect007c::doDetect() {
     return offset;
 }
 
+REGISTER_CLASS_BY_NAME(CDetect0066);
 REGISTER_CLASS_BY_NAME(CDetect30b1);
 REGISTER_CLASS_BY_NAME(CDetect0067);
 REGISTER_CLASS_BY_NAME(CDetect31b1);

@@ -7,6 +7,19 @@
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/simulator/CBasicData.h"
 
+// Genlock state of the device.
+class CDetect0066 : public IDataToHost {
+  public:
+    static constexpr uint32_t kSize = 73;
+    static constexpr size_t kEnableOffset = 64;
+    static constexpr size_t kHundredthsOffset = 65;
+    static constexpr size_t kTenThousandthsOffset = 67;
+    static constexpr size_t kBit5Offset = 71;
+    static constexpr size_t kModeOffset = 72;
+    explicit CDetect0066(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x0066; }
+    uint32_t doDetect() override;
+};
+
 // Processor device name.
 class CDetect30b1 : public IDataToHost {
   public:
