@@ -38,6 +38,12 @@ class CDetect0061 : public IDataToHost {
     uint32_t doDetect() override;
 };
 
+// The same block as a push after a change of the network state.
+class CUpload0061 : public CDetect0061 {
+  public:
+    explicit CUpload0061(std::string className) : CDetect0061(std::move(className)) {}
+};
+
 // Device summary (319 bytes).
 class CDetect0065 : public IDataToHost {
   public:

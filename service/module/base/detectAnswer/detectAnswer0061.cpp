@@ -45,3 +45,4 @@ uint32_t CDetect0061::doDetect() {
 }
 
 REGISTER_CLASS_BY_NAME(CDetect0061);
+REGISTER_CLASS_BY_NAME(CUpload0061);

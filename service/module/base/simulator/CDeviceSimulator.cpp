@@ -235,6 +235,9 @@ void CDeviceSimulator::startServices() {
     }).detach();
     auto& tick = CSingleton<CTimer1s>::getInstance();
     tick.AttachReceiver(this, kTickPriority);
+    if (m_helper) {
+        m_helper->attachTick();
+    }
     tick.StartTimer();
     m_tickAttached = true;
 }

@@ -58,6 +58,7 @@ CDeviceSimulatorHelper* CDeviceSimulatorHelper::current() {
 }
 
 CDeviceSimulatorHelper::~CDeviceSimulatorHelper() {
+    detachTick();
     CDeviceSimulatorHelper* self = this;
     currentHelper().compare_exchange_strong(self, nullptr);
     CSaveProcessorParamThread::setParamReadyGate(nullptr);

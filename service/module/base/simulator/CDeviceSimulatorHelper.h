@@ -18,6 +18,7 @@
 #include "module/base/simulator/EDeviceWorkStatus.h"
 #include "module/base/simulator/IFrame0AUpdate.h"
 #include "module/subBoard/base/SubBoardDefine.h"
+#include "runtime/timer/CTimer1s.h"
 
 class CDeviceSimulator;
 struct tagSEachBoardTypeAndIdx;
@@ -46,7 +47,15 @@ class CUpgradeFileProcess;
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
 // subsystems join it as they are built.
-class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
+// Which upgrade flag of a chip's version record GetUpgradeStatus reads.
+enum ECheckUpgradeState : uint8_t {
+    ECheckUpgradeState_EraseOk = 0,
+    ECheckUpgradeState_VerifyDone = 1,
+    ECheckUpgradeState_VerifyOk = 2,
+    ECheckUpgradeState_Bit1 = 3,
+};
+
+class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, public ITimer1SEvent {
   public:
     // Fibre output board types.
     static constexpr uint8_t kFiberBoardIds[] = {146, 150, 151, 152, 153};
@@ -69,6 +78,26 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
 
     // The helper of the running device model (null before it is built and after it is gone).
     static CDeviceSimulatorHelper* current();
+
+    // ---- one-second tick ----
+    static constexpr ExecutionPriority kTickPriority = 1;
+    // Joins the service's one-second tick (the device model does it when it starts its services).
+    void attachTick();
+    void detachTick();
+    void Timer1SEvent() override;
+    void DetectEthernetState();
+    void WatchFpgaInterface();
+    uint64_t getTickCount() const { return m_tickCount.load(); }
+
+    // ---- chip upgrade flags and factory reset ----
+    bool GetUpgradeStatus(uint16_t slot, ESubBoardID boardType, EBoardChipType chipType,
+                          SSameTypeChipIdx chipIdx, ECheckUpgradeState state);
+    void ClearUpgradeFlag(uint16_t slot, ESubBoardID boardType, EBoardChipType chipType,
+                          SSameTypeChipIdx chipIdx);
+    // Brings the running device to a neutral state; keepBackups (the fifth value) non-zero keeps
+    // the stored parameter backups.
+    void restorefactorysettings(int a, int b, int c, int d, int keepBackups, uint16_t value,
+                                const tagSInterface& iface);
 
     CSecurityData* getSecurityData() const { return m_securityData.get(); }
     CBasicData* getBasicData() const { return m_basicData.get(); }
@@ -135,6 +164,9 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam {
     bool CheckFpgaInterfaceStatus();
 
   private:
+    bool m_tickAttached = false;
+    // The eth0 running state last reported to the host (one helper per process).
+    bool m_ethConnected = false;
     void initStartup();
 
     std::shared_ptr<CDeviceBootManger> m_bootManager;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Parameter backups. Only the backup root and its removal are here; the backup and restore
+// operations come with the backup subsystem.
+class CParamBackUpManger {
+  public:
+    // The backup root of the running device model.
+    static std::string backUpRoot();
+    // Removes the backup root with everything in it and creates it again empty.
+    static void removeBackUpDir();
+};
