@@ -11,6 +11,7 @@
 #include "core/interface/CDataManager.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulator.h"
+#include "runtime/timer/CTimer1s.h"
 #include "runtime/app/CApplication.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     CSingleton<CLibevent>::getInstance().run(CLibevent::tcpPortFromEnvironment(CLibevent::kDefaultTcpPort),
                                              static_cast<uint32_t>(consoleParam->getPort()));
 
+    // The one-second tick reaches process-wide data that static destruction frees: it stops here,
+    // and the pause lets a tick in progress end.
+    auto& tick = CSingleton<CTimer1s>::getInstance();
+    tick.stopTimer(tick.timerId());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     spdlog::info("TrellanService exited!!!\n");
     theApp.unInit();
