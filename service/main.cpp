@@ -12,6 +12,7 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "runtime/timer/CTimer1s.h"
+#include "module/base/simulator/startup/CDeviceStartup.h"
 #include "runtime/app/CApplication.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
             dm->post(std::move(task));
         }
     });
+    // The start-up sequence: stored parameters loaded as the main loop starts, progress to the host.
+    if (CDeviceSimulatorHelper* helper = CDeviceSimulator::getInstance().getDeviceSimulatorHelper()) {
+        deviceStartup::installInService(*helper, CCenterManager::getInstance().getSelfCheckManager());
+    }
 
     CLog::sys_info("\n\n");
     CLog::sys_info("rk-ver: build time {}, git {}", TRELLAN_BUILD_TIME, TRELLAN_GIT_COMMIT);
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     // and the pause lets a tick in progress end.
     auto& tick = CSingleton<CTimer1s>::getInstance();
     tick.stopTimer(tick.timerId());
+    deviceStartup::stop();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     spdlog::info("TrellanService exited!!!\n");
     theApp.unInit();

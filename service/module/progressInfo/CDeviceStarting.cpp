@@ -1,5 +1,6 @@
 #include "module/progressInfo/CDeviceStarting.h"
 
+#include <atomic>
 #include <chrono>
 
 #include <spdlog/spdlog.h>
@@ -11,6 +12,15 @@
 
 namespace {
 constexpr auto kWebServerLookPause = std::chrono::seconds(1);
+std::atomic<bool> g_stopRequested{false};
+}  // namespace
+
+void CDeviceStarting::requestStop(bool stop) {
+    g_stopRequested = stop;
+}
+
+bool CDeviceStarting::stopRequested() {
+    return g_stopRequested.load();
 }
 
 CDeviceStarting::SEnvironment& CDeviceStarting::environment() {
@@ -31,7 +41,7 @@ void CDeviceStarting::updateProcessInfo() {
     auto findPid = env.findProgramPid ? env.findProgramPid
                                       : [](const std::string& n) { return Cutils::findProgramPid(n); };
     for (int look = 1; look <= kWebServerLooks; ++look) {
-        if (findPid(kWebServerProcess) > 0) {
+        if (findPid(kWebServerProcess) > 0 || stopRequested()) {
             break;
         }
         if (look < kWebServerLooks) {
@@ -54,7 +64,11 @@ void CDeviceStarting::updateProcessInfo() {
     push(true);
 
     runStartupProgressCycles(
-        *boot, [&] { return env.paramReady && env.paramReady(); }, [&] { push(false); });
+        *boot, [&] { return (env.paramReady && env.paramReady()) || stopRequested(); }, [&] { push(false); });
+    if (stopRequested()) {
+        spdlog::info("CDeviceStarting: the service ends before the start was complete");
+        return;
+    }
 
     if (env.pushStartedData) {
         env.pushStartedData();

@@ -36,4 +36,9 @@ class CDeviceStarting : public CProcessBase {
 
     explicit CDeviceStarting(uint16_t value = 0, CEventCreator* creator = nullptr);
     void updateProcessInfo() override;
+
+    // The service is ending: a task still waiting for the start ends within a cycle, so the
+    // worker pool can stop.
+    static void requestStop(bool stop = true);
+    static bool stopRequested();
 };

@@ -11,6 +11,7 @@
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "module/base/simulator/CStoreProfile.h"
 #include "module/base/upgrade/CUpgradeFileProcess.h"
+#include "runtime/common/CSingleton.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
 #include <unistd.h>

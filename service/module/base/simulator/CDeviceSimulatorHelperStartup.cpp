@@ -19,6 +19,7 @@
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/DeviceRoot.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/worker/CWorkerManager.h"

@@ -4,12 +4,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/loop/CLibevent.h"
+#include "module/base/simulator/CDeviceSimulator.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/startup/CParamInitWorker.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/progressInfo/CDeviceStarting.h"
 #include "module/selfCheck/CSelfCheckManager.h"
 #include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
 
@@ -36,6 +39,18 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
             selfCheck->initSelfCheckModule();
         }
     };
+    if (selfCheck != nullptr) {
+        selfCheck->setVoltageMonitorSource([h]() -> CVoltageMonitor* {
+            CDeviceSimulator* device = h->getDeviceSimulator();
+            return device != nullptr ? device->getVoltageMonitor() : nullptr;
+        });
+    }
+}
+
+void deviceStartup::installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck) {
+    install(helper, selfCheck);
+    CDeviceSimulatorHelper* h = &helper;
+    CSingleton<CLibevent>::getInstance().addStartHook([h](event_base*) { loadParamsAndStartProgress(*h); });
 }
 
 void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
@@ -52,4 +67,8 @@ void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
     } catch (const std::exception& e) {
         spdlog::error("deviceStartup: the start-up progress task was not queued: {}", e.what());
     }
+}
+
+void deviceStartup::stop() {
+    CDeviceStarting::requestStop();
 }

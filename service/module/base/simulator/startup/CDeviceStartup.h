@@ -12,8 +12,14 @@ namespace deviceStartup {
 // device data (and the self-check manager, when there is one).
 void install(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck);
 
+// install, and the main loop runs loadParamsAndStartProgress as it starts.
+void installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck);
+
 // Step 1 running, every stored parameter object loaded, step 1 done, then the progress task
 // queued on the worker pool.
 void loadParamsAndStartProgress(CDeviceSimulatorHelper& helper);
+
+// The service is ending: the start-up tasks still running give up.
+void stop();
 
 }  // namespace deviceStartup
