@@ -189,7 +189,8 @@ std::string defaultText() {
     "devices": [
       {"bus": 7, "address": 36, "kind": "registers"}
     ]
-  }
+  },
+  "emptySlotsReported": true
 }
 )JSON";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <spdlog/spdlog.h>
 
@@ -32,6 +33,7 @@ constexpr size_t kFlashParam3 = 38;
 constexpr size_t kFlashDataLen = 58;
 constexpr size_t kFlashData = 60;
 constexpr size_t kMaxReadPiece = 3300;
+constexpr const char* kEmptySlotsReportedKey = "emptySlotsReported";
 
 double extraNumber(const nlohmann::json& extra, const char* key, double fallback) {
     auto it = extra.find(key);
@@ -187,12 +189,48 @@ std::vector<uint8_t> EmulatedBoards::buildBoardRecords(const CardDescription& ca
     return out;
 }
 
+std::vector<uint16_t> EmulatedBoards::cardSlotsOfModel(int deviceId) {
+    // Last card slot of each model (Tolvane 35, Vardo 38, Varduna 39, Sorrine 41).
+    static const std::map<int, uint16_t> kLastCardSlot = {
+        {35, 0x1013}, {38, 0x1027}, {39, 0x1027}, {41, 0x100E}};
+    std::vector<uint16_t> out;
+    auto it = kLastCardSlot.find(deviceId);
+    if (it != kLastCardSlot.end()) {
+        for (uint32_t s = kFirstCardSlot; s <= it->second; ++s) {
+            out.push_back(static_cast<uint16_t>(s));
+        }
+    }
+    return out;
+}
+
 std::vector<std::vector<uint8_t>> EmulatedBoards::buildStatusReport(const ChassisDescription& chassis) {
     std::vector<const CardDescription*> cards;
     cards.push_back(&chassis.backBoard);
+    std::set<uint16_t> taken;
     for (const auto& c : chassis.slots) {
         cards.push_back(&c);
+        taken.insert(slotOf(c));
     }
+    // Slots without a card: the FPGA still reports each, with nothing present.
+    std::vector<CardDescription> empty;
+    auto flag = chassis.extra.find(kEmptySlotsReportedKey);
+    if (flag != chassis.extra.end() && flag->is_boolean() && flag->get<bool>()) {
+        for (uint16_t slot : cardSlotsOfModel(chassis.deviceId)) {
+            if (taken.count(slot) == 0) {
+                CardDescription none;
+                none.slot = slot;
+                none.kind = "empty";
+                none.extra["present"] = false;
+                empty.push_back(std::move(none));
+            }
+        }
+    }
+    for (const auto& c : empty) {
+        cards.push_back(&c);
+    }
+    std::stable_sort(cards.begin() + 1, cards.end(), [](const CardDescription* a, const CardDescription* b) {
+        return slotOf(*a) < slotOf(*b);
+    });
     std::vector<std::vector<uint8_t>> packets;
     const auto count = static_cast<uint8_t>(cards.size());
     for (size_t i = 0; i < cards.size(); ++i) {

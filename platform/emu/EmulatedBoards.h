@@ -34,7 +34,11 @@ class EmulatedBoards {
     void install(EmulatedFpga& fpga);
 
     // The packets of one board-status report for the chassis, in slot order (back board first).
+    // With "emptySlotsReported" in the description, every card slot of the model without a card
+    // follows as a packet with one record that shows nothing present, as the FPGA reports them.
     static std::vector<std::vector<uint8_t>> buildStatusReport(const ChassisDescription& chassis);
+    // Card slots of a device model (4096 upward), empty for an unknown model.
+    static std::vector<uint16_t> cardSlotsOfModel(int deviceId);
     // The records of one board (one per chip).
     static std::vector<uint8_t> buildBoardRecords(const CardDescription& card, int deviceId);
     // Slot number a card of the description sits in (positions below the first card slot count

@@ -61,7 +61,8 @@ TEST(EmulatedBoards, BoardInformationRequestGetsOneStatusPacketPerSlot) {
     fpga.rawSend(rawFrame(request(241, 241, {EmulatedBoards::kCmdBoardInfoRequest, 0, 0, 1})).data(),
                  kLinkHeaderSize + 20);
     auto packets = answers(fpga);
-    ASSERT_EQ(packets.size(), chassis.slots.size() + 1);
+    // The back board, then every card slot of the model, empty ones included.
+    ASSERT_EQ(packets.size(), EmulatedBoards::cardSlotsOfModel(chassis.deviceId).size() + 1);
     for (size_t i = 0; i < packets.size(); ++i) {
         const auto& p = packets[i];
         ASSERT_GE(p.size(), 56u);

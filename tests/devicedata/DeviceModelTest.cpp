@@ -327,6 +327,7 @@ TEST_F(DeviceModelTest, FrameTimeOutPullsEveryCardOnTheBoardThread) {
 TEST_F(DeviceModelTest, MultiPacketSweepsReachTheDeviceModelThroughTheStatusReceiver) {
     auto c = fpga.chassis();
     c.slots.push_back(card(5, kCardB));
+    c.extra["emptySlotsReported"] = false;  // packets of the given cards only
     fpga.load(c);
     CFpgaToArmFrame0a receiver("CFpgaToArmFrame0a", device().getDeviceSimulatorHelper());
     auto feed = [&receiver](const std::vector<std::shared_ptr<SFrameWrapper>>& packets) {

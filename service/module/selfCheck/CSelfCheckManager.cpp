@@ -16,9 +16,10 @@ CSelfCheckManager::CSelfCheckManager(CCenterManager* center)
     : m_engine(createSelfCheckManager()), m_center(center) {}
 
 CSelfCheckManager::~CSelfCheckManager() {
+    // The topic was kept when subscribing: at process exit the topic table may already be gone.
     if (m_subscribed) {
         SelfMessager::unSubscribe<SelfCheckMessage::tagSelfCheckVoltageInfo>(
-            SelfCheckMessage::topicOf(SelfCheckMessage::SELF_CHECK_VOLTAGE_INFO),
+            m_voltageTopic,
             SMsgObj<SelfCheckMessage::tagSelfCheckVoltageInfo>(kVoltageSubscriberPriority, this, nullptr));
     }
     destroySelfCheckManager(m_engine);
@@ -33,8 +34,9 @@ void CSelfCheckManager::subscribeMsg() {
         return;
     }
     m_subscribed = true;
+    m_voltageTopic = SelfCheckMessage::topicOf(SelfCheckMessage::SELF_CHECK_VOLTAGE_INFO);
     SelfMessager::subcribeObj<SelfCheckMessage::tagSelfCheckVoltageInfo>(
-        SelfCheckMessage::topicOf(SelfCheckMessage::SELF_CHECK_VOLTAGE_INFO),
+        m_voltageTopic,
         SMsgObj<SelfCheckMessage::tagSelfCheckVoltageInfo>(
             kVoltageSubscriberPriority, this,
             [this](SelfCheckMessage::tagSelfCheckVoltageInfo& info) { checkVoltageInfo(info); }));

@@ -40,4 +40,5 @@ class CSelfCheckManager {
     CCenterManager* m_center;
     VoltageMonitorSource m_voltageMonitorSource;
     bool m_subscribed = false;
+    std::string m_voltageTopic;
 };

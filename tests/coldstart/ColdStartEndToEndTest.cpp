@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "hostlink/HostFrameBuilder.h"
+#include "hostlink/LoopSupport.h"
+#include "module/base/detectAnswer/detectAnswer.h"
+#include "support/RunningService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lays the device root out as the README's run command does (chassis, GPIO identity, tables).
+void seed(TempDeviceRoot& root) {
+    std::string script = servicetest::sourceDir() + "/scripts/seed-devroot.sh";
+    std::string path = root.path();
+    char* argv[] = {const_cast<char*>("bash"), script.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+struct StartupRecord {
+    uint8_t step = 0;
+    uint16_t stepStatus = 0;
+    uint16_t startupStatus = 0;
+    uint16_t progress = 0;
+};
+
+// The 0080 record of a push (32-byte push header) or of a query answer (8-byte answer header).
+bool startupRecordOf(const std::vector<uint8_t>& frame, bool& isPush, StartupRecord& out) {
+    if (frame.size() < 8) {
+        return false;
+    }
+    isPush = bytes::getLE16(frame.data()) == IDataToHost::kPushCommand;
+    const size_t at = isPush ? IDataToHost::kPushHeaderSize : 8;
+    if (frame.size() < at + 20) {
+        return false;
+    }
+    const uint8_t* b = frame.data() + at;
+    if (bytes::getLE32(b) != 0xABABABABu || bytes::getLE16(b + 4) != 0x0080 || bytes::getLE16(b + 6) != 20) {
+        return false;
+    }
+    out = {b[13], bytes::getLE16(b + 14), bytes::getLE16(b + 16), bytes::getLE16(b + 18)};
+    return true;
+}
+
+}  // namespace
+
+// The real service, started cold on the default emulated chassis: a host that subscribed to
+// pushes sees the start-up progress rise to 100 %, and a parameter change asked for during the
+// start reaches its file only once the stored parameters are ready.
+TEST(ColdStart, ProgressReachesCompleteAndParameterFilesComeOnlyAfterReady) {
+    RunningService service([](TempDeviceRoot& root) { seed(root); });
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient host;
+    ASSERT_TRUE(host.connectTo(service.tcpPort, 60000));
+
+    HostFrame subscribe;
+    subscribe.command = 0x0082;
+    subscribe.payload = {1, 0, 0, 0, 0x01};  // a client that wants pushes
+    host.send(subscribe.bytes());
+    // Power-on mode changed while the device starts: its file must wait for the ready gate.
+    HostFrame mode;
+    mode.command = 0x00a4;
+    mode.sub = 0x03;
+    mode.payload = {0};
+    host.send(mode.bytes());
+
+    const std::string modeFile =
+        service.root("/data/local/videoProcessor/saveParam/Varduna/powerModule/powerModuleParam");
+    std::vector<StartupRecord> pushes;
+    int notReadyAnswers = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() - lastQuery > std::chrono::milliseconds(500)) {
+            host.send(queryFrame(0x0080).bytes());
+            lastQuery = std::chrono::steady_clock::now();
+        }
+        auto frame = host.readFrame(500);
+        bool isPush = false;
+        StartupRecord r;
+        if (!startupRecordOf(frame, isPush, r)) {
+            continue;
+        }
+        if (!isPush) {
+            // Before step 7 has finished the parameters cannot be ready.
+            if (r.step < 7 || (r.step == 7 && r.stepStatus == 255)) {
+                ++notReadyAnswers;
+                EXPECT_FALSE(fs::exists(modeFile)) << "written before the parameters were ready";
+            }
+            continue;
+        }
+        pushes.push_back(r);
+        if (r.progress == 10000 && r.startupStatus == 0) {
+            break;
+        }
+    }
+    ASSERT_FALSE(pushes.empty()) << "no start-up progress was pushed";
+    EXPECT_EQ(pushes.back().progress, 10000);
+    EXPECT_EQ(pushes.back().startupStatus, 0);
+    EXPECT_GE(pushes.size(), 2u);
+    for (size_t i = 0; i + 1 < pushes.size(); ++i) {
+        EXPECT_LT(pushes[i].progress, 10000) << "100 % comes last";
+        EXPECT_LE(pushes[i].progress, pushes[i + 1].progress);
+    }
+    EXPECT_GE(pushes.back().step, 7) << "the stored parameters went to the FPGA";
+    EXPECT_GT(notReadyAnswers, 0) << "the start was seen before the parameters were ready";
+
+    EXPECT_TRUE(looptest::waitFor([&] { return fs::exists(modeFile); }, 30000))
+        << "the change is written once the parameters are ready";
+    EXPECT_EQ(service.stop(), 0);
+}
