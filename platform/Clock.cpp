@@ -39,21 +39,37 @@ void ManualClock::sleepFor(std::chrono::nanoseconds duration) {
     ++m_sleepers;
     std::unique_lock<std::mutex> lock(m_mutex);
     auto deadline = m_offset + duration;
+    auto entry = m_deadlines.insert(deadline);
     m_moved.wait(lock, [&] { return m_offset >= deadline; });
+    m_deadlines.erase(entry);
     --m_sleepers;
 }
 
 bool ManualClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                           std::chrono::nanoseconds duration, const std::function<bool()>& stop) {
     ++m_sleepers;
+    std::multiset<std::chrono::nanoseconds>::iterator entry;
+    {
+        std::lock_guard<std::mutex> own(m_mutex);
+        entry = m_deadlines.insert(m_offset + duration);
+    }
     auto deadline = now() + duration;
     bool result = stop();
     while (!result && now() < deadline) {
         cv.wait_for(lock, kManualPoll);
         result = stop();
     }
+    {
+        std::lock_guard<std::mutex> own(m_mutex);
+        m_deadlines.erase(entry);
+    }
     --m_sleepers;
     return result;
+}
+
+int ManualClock::blockedSleepers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(std::distance(m_deadlines.upper_bound(m_offset), m_deadlines.end()));
 }
 
 void ManualClock::advance(std::chrono::nanoseconds step) {

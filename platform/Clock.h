@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -60,6 +61,10 @@ class ManualClock : public IClock {
                         std::chrono::milliseconds settle = std::chrono::milliseconds(1));
     // Number of threads currently inside sleepFor or waitFor.
     int sleepers() const { return m_sleepers.load(); }
+    // Number of threads waiting for a time still ahead; a thread that a move of the clock has woken
+    // no longer counts, even before it has run. Tests step the clock only when this is non-zero,
+    // so a loaded machine cannot make a sleeper miss a step.
+    int blockedSleepers() const;
 
   private:
     mutable std::mutex m_mutex;
@@ -68,6 +73,7 @@ class ManualClock : public IClock {
     SteadyTime m_steadyBase;
     WallTime m_wallBase;
     std::atomic<int> m_sleepers{0};
+    std::multiset<std::chrono::nanoseconds> m_deadlines;
 };
 
 // The process-wide clock (a RealClock unless a test installed another).

@@ -183,13 +183,12 @@ class OutputWatcher : public ::testing::Test {
             });
         });
         while (!released) {
-            for (int i = 0; i < 1000 && testClock().sleepers() == 0 && !released; ++i) {
+            // Step only while the watcher waits for a time still ahead, however slow the machine.
+            for (int i = 0; i < 100000 && testClock().blockedSleepers() == 0 && !released; ++i) {
                 std::this_thread::sleep_for(100us);
             }
             if (!released) {
                 testClock().advance(100ms);
-                // Let the woken watcher run before the next step.
-                std::this_thread::sleep_for(2ms);
                 if (onStep) {
                     onStep(testClock().now() - start);
                 }
