@@ -156,8 +156,8 @@ TEST(SerialWrite, RefusesOversizedFramesAndForeignDescriptors) {
         got.insert(got.end(), buf, buf + r);
     }
     EXPECT_EQ(got, ok) << "only the frame within the limit was written";
-    EXPECT_EQ(usart.GetUartParam(CUsart::kExternal).speed, 0x1002u);
-    EXPECT_EQ(usart.GetUartParam(1).speed, 0u);
+    EXPECT_EQ(usart.GetUartParam(CUsart::kExternal).words[0], 0x1002u);
+    EXPECT_EQ(usart.GetUartParam(1).words[0], 0u);
     ::close(cable);
     usart.closePorts();
 }

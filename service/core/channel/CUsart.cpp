@@ -42,7 +42,7 @@ CUsart& CUsart::getInstance() {
 }
 
 CUsart::CUsart() {
-    const tagSUartParam param{kSpeedCode115200, kDataBits, kParityNone, kParamFourth};
+    const tagSUartParam param{{kSpeedCode115200, kDataBits, kParityNone, kParamFourth}};
     m_ports[kFrontPanel] = SPort{"/dev/ttyS0", FrameChannelType_FATA_RS232, param, -1};
     // Light-board frames go to the host parser like the front panel's, under the light board's
     // own inbound type; tagged with the outbound type they would be dropped unread.

@@ -7,16 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/channel/UartParam.h"
 #include "core/frame/SFrameWrapper.h"
-
-// Line settings of one port as the device model reports them (speed code, data bits, parity,
-// and a fourth value the serial-parameter answer carries).
-struct tagSUartParam {
-    uint32_t speed = 0;
-    uint32_t dataBits = 0;
-    uint32_t parity = 0;
-    uint32_t reserved = 0;
-};
 
 // Receive buffer of one port: bytes between the read and write positions wait to be cut.
 struct SUsartBuff {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel/UartParam.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -47,11 +48,6 @@ struct tagSGenlockInfo {
     float frequency = 0.0f;
     uint16_t value = 0;
     float hundredths = 0.0f;
-};
-
-struct tagSUartParam {
-    std::array<uint32_t, 4> words{};
-    bool operator==(const tagSUartParam& o) const { return words == o.words; }
 };
 
 struct tagSDeviceWorkProcessInfo {
