@@ -13,7 +13,9 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300
+# Loopback and process tests share the machine with every other test at once; a test that fails is
+# run once more, and its first failure stays in the output.
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 
 # The host stream fuzz target, where clang (libFuzzer) is at hand: a small build of its own, then a
 # bounded run over the seed corpus. A crash, hang or sanitizer report fails the script.

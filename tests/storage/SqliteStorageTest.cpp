@@ -50,6 +50,27 @@ TEST_F(SqliteStorageTest, SchemaIsExactAndReadableBySqlite3Tool) {
         "NULL,descriptionCH TEXT,descriptionEN TEXT);\n");
 }
 
+TEST_F(SqliteStorageTest, StoredSnapshotInflatesWithPythonsZlib) {
+    std::string snapshot;
+    for (int i = 0; i < 5000; ++i) {
+        snapshot += "board " + std::to_string(i % 17) + " temperature " + std::to_string(i % 83) + "\n";
+    }
+    {
+        CSqliteStorage db;
+        ASSERT_TRUE(db.insertMonitorData(7, 1, snapshot));
+    }
+    platform::RealCommandRunner runner;
+    auto r = runner.run({"python3", "-c",
+                         "import sqlite3, sys, zlib\n"
+                         "row = sqlite3.connect(sys.argv[1]).execute("
+                         "'SELECT data_blob FROM monitorData WHERE timestamp = 7').fetchone()\n"
+                         "sys.stdout.write(zlib.decompress(row[0]).decode())\n",
+                         dbPath});
+    ASSERT_TRUE(r.started);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, snapshot);
+}
+
 TEST_F(SqliteStorageTest, MonitorSnapshots) {
     CSqliteStorage db;
     const std::string big(300000, 'a');  // more than one zlib chunk
