@@ -91,6 +91,50 @@ class COutputGroupRealTimeParam {
     bool m_backupWork = false;
 };
 
+// The vsync a group runs on.
+struct tagSOGVsyncInfo {
+    // 0: the group follows an input (slot, board type, port); else an external or internal sync.
+    uint8_t sourceType = 0;
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint8_t portIdx = 0;
+    float realFpgaFrameInterval = 0.0f;
+
+    bool operator==(const tagSOGVsyncInfo& o) const {
+        return sourceType == o.sourceType && slot == o.slot && boardType == o.boardType &&
+               portIdx == o.portIdx && realFpgaFrameInterval == o.realFpgaFrameInterval;
+    }
+    bool operator!=(const tagSOGVsyncInfo& o) const { return !(*this == o); }
+};
+
+// The group's vsync: the source it runs on and the external sync value the back plane reports.
+class COutputGroupVsync {
+  public:
+    // True when the vsync the group runs on differs from the one last reported by this call.
+    bool CalCurrentVsync();
+    tagSOGVsyncInfo GetVsyncInfo() const;
+    void setVsyncInfo(const tagSOGVsyncInfo& info);
+    // True when the back plane's value for the group changed.
+    bool updateBP_realEXTVsyncInfo(uint32_t value);
+    uint32_t getBP_realEXTVsyncInfo() const;
+
+  private:
+    mutable std::mutex m_mutex;
+    tagSOGVsyncInfo m_current;
+    tagSOGVsyncInfo m_reported;
+    uint32_t m_extVsync = 0;
+};
+
+// The group's fade: while it works, sync changes wait.
+class COutputGroupFade {
+  public:
+    bool getFadeWork() const { return m_work.load(); }
+    void setFadeWork(bool work) { m_work = work; }
+
+  private:
+    std::atomic<bool> m_work{false};
+};
+
 // One logical screen. Only what the board models reach is here.
 class COutputGroup {
   public:
@@ -101,6 +145,8 @@ class COutputGroup {
     COutputGroupColor* getColor() { return &m_color; }
     COutputGroupRealTimeParam* getRealTimeParam() { return &m_realTime; }
     COutputGroupBasePara* getBasePara() { return &m_basePara; }
+    COutputGroupVsync* getVsync() { return &m_vsync; }
+    COutputGroupFade* getFade() { return &m_fade; }
 
   private:
     SScreenGroupId m_idx;
@@ -108,6 +154,8 @@ class COutputGroup {
     COutputGroupFreqMult m_freqMult;
     COutputGroupColor m_color;
     COutputGroupRealTimeParam m_realTime;
+    COutputGroupVsync m_vsync;
+    COutputGroupFade m_fade;
 };
 
 // The output groups of the device.

@@ -570,6 +570,12 @@ CBasicData* CDeviceSimulator::basicData() {
     return m_helper ? m_helper->getBasicData() : nullptr;
 }
 
+void CDeviceSimulator::dealVsyncChange(const BP_EXTBoardOgSyncInfo& info) {
+    if (m_helper) {
+        m_helper->DealVsyncChange(info);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages and the tick
 

@@ -201,6 +201,7 @@ class CDeviceSimulator : public CAbstractSimulator,
     std::optional<std::pair<ESubBoardID, uint32_t>> slotFrameCount(uint16_t slot) override;
     std::string helperStoreDir() override;
     COutputGroupManger* outputGroups() override { return nullptr; }
+    void dealVsyncChange(const BP_EXTBoardOgSyncInfo& info) override;
     CBasicData* basicData() override;
 
   private:

@@ -22,6 +22,7 @@
 
 class CDeviceSimulator;
 struct tagSEachBoardTypeAndIdx;
+struct BP_EXTBoardOgSyncInfo;
 
 // Output-port counts the processor answers report (eight 32-bit values in this order).
 struct SOutputPortCntInfo {
@@ -151,6 +152,12 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     static bool isSupportDevice(EDeviceID id);
     // Number of output-port areas of the current output group (set by the output groups).
     void setOutputPortAreaCount(std::function<uint32_t()> count) { m_outputPortAreas = std::move(count); }
+
+    // ---- output-group vsync ----
+    // Resends the layers of the groups whose vsync changed and pushes their vsync to the host.
+    void DealVsyncChange();
+    // Hands the back plane's external sync value to each group; always true.
+    bool DealVsyncChange(const BP_EXTBoardOgSyncInfo& info);
 
     // ---- start-up: steps and progress, board checks, power supplies, web data ----
     CDeviceBootManger* getDeviceBootManger() const { return m_bootManager.get(); }

@@ -64,6 +64,7 @@ void CDeviceSimulatorHelper::initStartup() {
         }
         return std::make_pair(ready, boards.size());
     };
+    hooks.dealVsyncChange = [this] { DealVsyncChange(); };
     hooks.startupWorkActive = [this] { return getDevicesWorkStatus(EDeviceWorkStatus_Startup); };
     hooks.queueParamInit = [this] {
         setInitThreadRunning();
