@@ -159,6 +159,10 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     // Hands the back plane's external sync value to each group; always true.
     bool DealVsyncChange(const BP_EXTBoardOgSyncInfo& info);
 
+    // ---- inputs behind layers ----
+    // Whether the input port has a signal.
+    bool GetVibVideoSourceConnect(uint16_t slot, ESubBoardID boardType, uint8_t portIdx);
+
     // ---- start-up: steps and progress, board checks, power supplies, web data ----
     CDeviceBootManger* getDeviceBootManger() const { return m_bootManager.get(); }
     CStartupBoardGate* getStartupBoardGate() const { return m_startupGate.get(); }

@@ -5,6 +5,7 @@
 #include "module/subBoard/base/CAbstractPortSimulator.h"
 
 class CBaseInputSerdes;
+class CVideoSource;
 class CInputBoardSimulator;
 
 // Input port model: the part the board bases and the serdes routing need.
@@ -22,8 +23,12 @@ class CInputPortSimulator : public CAbstractPortSimulator {
     CInputBoardSimulator* getInputBoardSimulator() const;
     bool getPortValid() const { return m_portValid; }
     void setPortValid(bool valid) { m_portValid = valid; }
+    // The port's video (none on a port that carries no picture).
+    CVideoSource* getVideoSource() const { return m_videoSource.get(); }
+    void setVideoSource(std::shared_ptr<CVideoSource> source) { m_videoSource = std::move(source); }
 
   private:
     std::unique_ptr<CBaseInputSerdes> m_inSerdes;
     bool m_portValid = true;
+    std::shared_ptr<CVideoSource> m_videoSource;
 };
