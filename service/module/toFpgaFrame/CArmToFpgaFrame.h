@@ -38,6 +38,8 @@ struct tagSA2FCmdDeal {
     CframeIntervalUs previousInterval;
     int32_t priority = 1;
     EFrameControlType ctlType = FrameControlType_UNKNOWN;
+    // 0 keeps the frame off the raw link.
+    int32_t sendEnable = 1;
     // The FPGA frame: the 16-byte head, the command byte and its data.
     std::vector<uint8_t> data;
 

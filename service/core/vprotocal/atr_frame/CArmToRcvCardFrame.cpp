@@ -1,0 +1,196 @@
+#include "core/vprotocal/atr_frame/CArmToRcvCardFrame.h"
+#include "core/vprotocal/atr_frame/RcvParallelOutput.h"
+
+#include <algorithm>
+#include <list>
+#include <set>
+
+#include <spdlog/spdlog.h>
+
+#include "core/interface/CDataManager.h"
+#include "core/loop/CLibevent.h"
+#include "module/og/COutputGroup.h"
+#include "module/slotConfig/CDeviceSlotConfig.h"
+#include "module/subBoard/IO/CIOBoardSimluator.h"
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/backBoard/CBackBoardSimulator.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
+#include "platform/ByteOrder.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
+#include "runtime/log/CLog.h"
+
+namespace {
+
+// Offsets in the FPGA command (the record's bytes from the FPGA command byte on).
+constexpr size_t kOffFlags = 4;
+constexpr size_t kOffGroup = 5;
+constexpr size_t kOffChipPort = tagSA2FCmdDeal::kHeadSize + 1;
+constexpr size_t kOffPortCount = tagSA2FCmdDeal::kHeadSize + 3;
+
+// The parameter-loading packet every receiving card takes when layouts are connected.
+constexpr uint16_t kLoadParamDataLen = 132;
+constexpr uint8_t kLoadParamHead[] = {0x06, 0x00, 0x00, 0xFF, 0xFF, 0x77};
+constexpr size_t kLoadParamSwitches = 10;
+
+std::vector<uint8_t> packet(uint16_t chipPort, uint16_t portCount, const uint8_t* data, uint16_t len) {
+    std::vector<uint8_t> p(CArmToRcvCardFrame::kPacketHead + len, 0);
+    p[0] = CArmToRcvCardFrame::kRcvPacket;
+    bytes::putLE16(p.data() + 1, chipPort);
+    bytes::putLE16(p.data() + 3, portCount);
+    bytes::putLE16(p.data() + 5, len);
+    std::copy(data, data + len, p.begin() + CArmToRcvCardFrame::kPacketHead);
+    return p;
+}
+
+tagSA2FCmdDeal record(uint16_t fpgaSlot, ESubBoardID type, uint8_t chip, CframeIntervalUs interval,
+                      uint8_t flags, uint8_t group, const std::vector<uint8_t>& body) {
+    CFpgaFrameIntervalMs ms;
+    ms = interval;
+    tagSA2FCmdDeal r = tagSA2FCmdDeal::make(fpgaSlot, type, chip, ms.getValue(), body);
+    r.data[0] = CArmToRcvCardFrame::kFpgaCmdTransparent;
+    r.data[kOffFlags] = flags;
+    r.data[kOffGroup] = group;
+    r.interval = interval;
+    r.previousInterval = CframeIntervalUs(0);
+    r.sendEnable = 1;
+    r.ctlType = FrameControlType_TRANSPARENT_RCV;
+    return r;
+}
+
+}  // namespace
+
+std::shared_ptr<SFrameWrapper> CArmToRcvCardFrame::SendFrameTransParentToRcv_ex(
+    const tagSA2FCmdDeal& record) {
+    auto frame = std::make_shared<SFrameWrapper>();
+    frame->channelType = FrameChannelType_ATF_LAN;
+    frame->ctlType = FrameControlType_TRANSPARENT_RCV;
+    frame->slot = record.slot;
+    frame->boardType = static_cast<uint8_t>(record.boardType);
+    frame->interval = record.interval;
+    frame->previousInterval = record.previousInterval;
+    frame->sendEnable = record.sendEnable;
+    frame->priority = record.priority;
+    frame->unsharedBandwithChipIdx =
+        CSubBoardSimulator::isUnsharedBandwidthBoardType(record.boardType) ? record.chipIdx : 0;
+
+    taSRawContextMac mac;
+    CSingleton<CLibevent>::getInstance().getRawSocketRkMac(mac);
+    const size_t len = std::min(record.data.size(), tagSA2FCmdDeal::kMaxData);
+    uint8_t* buf = frame->allocate(std::max(taSRawContextMac::kSize + len, kMinFrame));
+    std::copy(mac.bytes, mac.bytes + taSRawContextMac::kSize, buf);
+    std::copy(record.data.begin(), record.data.begin() + static_cast<std::ptrdiff_t>(len),
+              buf + taSRawContextMac::kSize);
+    return frame;
+}
+
+void CArmToRcvCardFrame::SendFrameTransParentToRcv(const tagSA2FCmdDeal& record) {
+    auto frame = SendFrameTransParentToRcv_ex(record);
+    if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
+        dm->setOutputFrame(frame);
+    }
+}
+
+std::vector<std::shared_ptr<SFrameWrapper>> CArmToRcvCardFrame::loadRcvCardParam_ex(
+    const std::vector<SBoard>& boards) {
+    std::vector<uint8_t> data(kLoadParamDataLen, 0);
+    std::copy(std::begin(kLoadParamHead), std::end(kLoadParamHead), data.begin());
+    data[kLoadParamSwitches] = 1;
+    data[kLoadParamSwitches + 1] = 1;
+    const CframeIntervalUs interval;
+    std::vector<std::shared_ptr<SFrameWrapper>> out;
+    const std::set<SBoard> wanted(boards.begin(), boards.end());
+    for (CSubBoardSimulator* b : subBoardDirectory::boards(true)) {
+        auto* io = dynamic_cast<CIOBoardSimluator*>(b);
+        if (io == nullptr || wanted.count(b->getBoardKey()) == 0) {
+            continue;
+        }
+        auto ports = io->getPortSimulators<CAbstractPortSimulator*>();
+        std::set<SAllChipIdx> chips;
+        for (auto* p : ports) {
+            chips.insert(p->GetChipIdx());
+        }
+        for (auto* p : ports) {
+            const auto body = packet(p->GetPortIdxToChip().getValue(), 1, data.data(), kLoadParamDataLen);
+            for (SAllChipIdx chip : chips) {
+                out.push_back(SendFrameTransParentToRcv_ex(
+                    record(b->GetSlotToFPGA(), b->GetBoardType(), chip.getValue(), interval, 0, 0, body)));
+            }
+        }
+    }
+    return out;
+}
+
+void CArmToRcvCardFrame::sendToRcv(SGlobalPort port, SScreenGroupId group, const tagSSendToRcvHeader* header,
+                                   const uint8_t* data, uint16_t len, CframeIntervalUs interval) {
+    ISubBoardDirectory* dir = subBoardDirectory::get();
+    if (port.getValue() != kAllPorts) {
+        CDeviceSlotConfig* config = dir != nullptr ? dir->slotConfig() : nullptr;
+        if (config == nullptr ||
+            static_cast<int32_t>(port.getValue()) >= config->GetAllOutputBoardMaxNetportCnt()) {
+            return;
+        }
+    }
+    if (data == nullptr || len == 0 || len > kMaxRequest || header == nullptr) {
+        return;
+    }
+    if (len > kMaxData) {
+        ASSERT_PRINTF("len > kMaxData");
+        spdlog::error("CArmToRcvCardFrame::sendToRcv len{}", len);
+        return;
+    }
+    auto* back = subBoardDirectory::first<CBackBoardSimulator*>(true);
+    if (back == nullptr) {
+        return;
+    }
+    const uint8_t flags = header->flags & tagSSendToRcvHeader::kFlagGroupOnly;
+    const uint8_t groupId = group.getValue();
+
+    if (port.getValue() == kAllPorts &&
+        (header->flags & tagSSendToRcvHeader::kFlagsBackBoard) == tagSSendToRcvHeader::kFlagsBackBoard) {
+        auto body = packet(0x00FF, 0xFF03, data, len);
+        for (uint8_t chip : back->getChipIdxToFpga(kRcvPacket, 0)) {
+            SendFrameTransParentToRcv(
+                record(kBackBoardFpgaSlot, ESubBoardID_BackBoard, chip, interval, flags, groupId, body));
+        }
+        return;
+    }
+
+    if (port.getValue() == kAllPorts) {
+        if ((flags & tagSSendToRcvHeader::kFlagGroupOnly) != 0) {
+            COutputGroupManger* groups = dir != nullptr ? dir->outputGroups() : nullptr;
+            if (groups == nullptr || groups->getOutputGroup(group) == nullptr) {
+                return;
+            }
+        }
+        const auto boards = COutputBoardSimulator::netportFiberBoards();
+        std::list<std::shared_ptr<SFrameWrapper>> wrappers;
+        const auto body = packet(SFpgaChipPort::getMaxValue(), 0, data, len);
+        for (COutputBoardSimulator* b : boards) {
+            std::set<SAllChipIdx> chips;
+            for (auto* p : b->getPortSimulators<CAbstractPortSimulator*>()) {
+                chips.insert(p->GetChipIdx());
+            }
+            for (SAllChipIdx chip : chips) {
+                wrappers.push_back(SendFrameTransParentToRcv_ex(record(
+                    b->GetSlotToFPGA(), b->GetBoardType(), chip.getValue(), interval, flags, groupId, body)));
+            }
+        }
+        if (!wrappers.empty()) {
+            rcvParallelOutput::send(wrappers);
+        }
+        return;
+    }
+
+    COutputBoardSimulator* board = COutputBoardSimulator::netportFiberBoard(port);
+    if (board == nullptr) {
+        return;
+    }
+    auto* p = board->getPortSimulator<CAbstractPortSimulator*>(static_cast<uint8_t>(port.getValue()));
+    if (p == nullptr) {
+        return;
+    }
+    SendFrameTransParentToRcv(record(board->GetSlot(), board->GetBoardType(), p->GetChipIdx().getValue(),
+                                     interval, flags, groupId,
+                                     packet(p->GetPortIdxToChip().getValue(), 1, data, len)));
+}

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "FakeChassis.h"
+#include "core/factory/CObjectFactory.h"
+#include "core/frame/CBaseFrame.h"
+#include "core/loop/CLibevent.h"
+#include "core/vprotocal/atr_frame/CArmToRcvCardFrame.h"
+#include "models/common/CDifferenceTypeFactory.h"
+#include "module/subBoard/CSubBoardFactory.h"
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/backBoard/CBackBoardSimulator.h"
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
+#include "platform/emu/EmulatedFpga.h"
+#include "runtime/common/CSingleton.h"
+#include "support/CapturedLog.h"
+#include "support/TempDeviceRoot.h"
+
+using namespace platform::emu;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t kAll = 0xFFFF;
+constexpr uint8_t kThroughBackBoard = 0x0C;
+
+// An output board with ports on two chips, for the parameter-loading packet.
+class TwoChipBoard : public COutputBoardSimulator {
+  public:
+    TwoChipBoard(uint16_t slot, ESubBoardID type)
+        : COutputBoardSimulator(slot, type, EBoardSET_Output, 1, nullptr) {
+        SetBoardKey(slot, type, EBoardSET_Output, 1);  // the FPGA numbers the slot as the model does
+        createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0), SFpgaChipPort(0), this);
+        createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(1), SFpgaChipPort(5), this);
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+};
+
+std::string hex(const Bytes& b) {
+    std::string out;
+    char buf[4];
+    for (uint8_t v : b) {
+        std::snprintf(buf, sizeof(buf), "%02x ", v);
+        out += buf;
+    }
+    return out;
+}
+
+Bytes rawHeader() {
+    taSRawContextMac mac;
+    CSingleton<CLibevent>::getInstance().getRawSocketRkMac(mac);
+    return Bytes(mac.bytes, mac.bytes + taSRawContextMac::kSize);
+}
+
+Bytes wrapperBytes(const std::shared_ptr<SFrameWrapper>& f) {
+    return Bytes(f->data.get(), f->data.get() + f->bufferSize);
+}
+
+// A raw-link frame: header, FPGA command, zeros up to 64 bytes.
+Bytes onLink(const Bytes& command) {
+    Bytes out = rawHeader();
+    out.insert(out.end(), command.begin(), command.end());
+    if (out.size() < 64) {
+        out.resize(64, 0);
+    }
+    return out;
+}
+
+struct RcvCardFixture : ::testing::Test {
+    TempDeviceRoot root;
+    std::unique_ptr<FakeChassis> chassis;
+
+    void SetUp() override {
+        CDifferenceTypeFactory::getInstance();
+        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
+        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        chassis->setSlotConfig(
+            CDifferenceTypeFactory::createDifferenceTypeObj<CDeviceSlotConfig*>("CDeviceSlotConfig"));
+        EmulatedFpga::instance().clearRecords();
+        CSingleton<CLibevent>::getInstance().setChannelWriter(
+            FrameChannelType_ATF_LAN, [](const auto& frame) {
+                EmulatedFpga::instance().rawSend(frame->data.get(), frame->bufferSize);
+            });
+    }
+    void TearDown() override {
+        CSingleton<CLibevent>::getInstance().setChannelWriter(FrameChannelType_ATF_LAN, nullptr);
+        chassis.reset();
+        CDifferenceTypeFactory::resetCacheForTest();
+    }
+    void addBackBoard() {
+        ASSERT_NE(
+            chassis->add(dynamic_cast<CBackBoardSimulator*>(CSubBoardFactory::createSubBoardObj(
+                EDeviceID_Varduna, ::kBackBoardSlot, ESubBoardID_BackBoard, EBoardSET_None, 1, nullptr))),
+            nullptr);
+    }
+    // Receiving-card packets that reached the emulated FPGA.
+    static std::vector<Bytes> packetsAtFpga() {
+        std::vector<Bytes> out;
+        for (const auto& r : EmulatedFpga::instance().records()) {
+            if (r.direction == FrameDirection::ToFpga && r.bytes.size() > 48 && r.bytes[32] == 1 &&
+                r.bytes[48] == 0xCC) {
+                out.push_back(r.bytes);
+            }
+        }
+        return out;
+    }
+    static std::vector<Bytes> waitPackets(size_t n) {
+        for (int i = 0; i < 2000 && packetsAtFpga().size() < n; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return packetsAtFpga();
+    }
+    // A request through the back board whose data is one marker byte.
+    static void sendMarker(uint8_t marker) {
+        tagSSendToRcvHeader h{kAll, 0, kThroughBackBoard};
+        CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(0), &h, &marker, 1,
+                                      CframeIntervalUs(0));
+    }
+};
+
+TEST_F(RcvCardFixture, BackBoardRequestReachesTheFpgaOncePerChipWithExactBytes) {
+    addBackBoard();
+    const Bytes data = {0x11, 0x22, 0x33};
+    tagSSendToRcvHeader h{kAll, 2, 0x0D};  // group only + through the back board
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(2), &h, data.data(), 3,
+                                  CframeIntervalUs(5000));
+    auto sent = waitPackets(1);
+    ASSERT_EQ(sent.size(), 1u) << "the back board leads to the FPGA through one chip";
+    // Chip 1: the chip of the back board that carries receiving-card packets.
+    const Bytes command = {0x01, 0xFF, 0xFF, 0x05, 0x01, 0x02, 0xF1, 0x01, 0,    0,    0,    0,    0,
+                           0,    0x0A, 0x00, 0xCC, 0xFF, 0x00, 0x03, 0xFF, 0x03, 0x00, 0x11, 0x22, 0x33};
+    EXPECT_EQ(hex(sent[0]), hex(onLink(command)));
+}
+
+TEST_F(RcvCardFixture, WrapperOfARecordCarriesItsRoutingAndPadsToSixtyFourBytes) {
+    tagSA2FCmdDeal r = tagSA2FCmdDeal::make(0xFFFF, ESubBoardID_BackBoard, 1, 3, Bytes{0xCC, 1, 2});
+    r.interval = CframeIntervalUs(3000);
+    r.previousInterval = CframeIntervalUs(700);
+    r.sendEnable = 0;
+    auto f = CArmToRcvCardFrame::SendFrameTransParentToRcv_ex(r);
+    EXPECT_EQ(f->channelType, FrameChannelType_ATF_LAN);
+    EXPECT_EQ(f->ctlType, FrameControlType_TRANSPARENT_RCV);
+    EXPECT_EQ(f->slot, 0xFFFF);
+    EXPECT_EQ(f->boardType, 0xF1);
+    EXPECT_EQ(f->interval.getValue(), 3000u);
+    EXPECT_EQ(f->previousInterval.getValue(), 700u);
+    EXPECT_EQ(f->sendEnable, 0);
+    EXPECT_EQ(f->unsharedBandwithChipIdx,
+              CSubBoardSimulator::isUnsharedBandwidthBoardType(ESubBoardID_BackBoard) ? 1 : 0);
+    EXPECT_EQ(hex(wrapperBytes(f)), hex(onLink(r.data)));
+
+    // A long command is not cut or padded.
+    r.data.resize(tagSA2FCmdDeal::kMaxData, 0x5A);
+    EXPECT_EQ(CArmToRcvCardFrame::SendFrameTransParentToRcv_ex(r)->bufferSize,
+              32u + tagSA2FCmdDeal::kMaxData);
+}
+
+TEST_F(RcvCardFixture, RefusedRequestsSendNothing) {
+    addBackBoard();
+    CapturedLog log;
+    const Bytes big(16385, 7);
+    struct Case {
+        const char* what;
+        uint16_t port;
+        uint8_t flags;
+        const uint8_t* data;
+        uint32_t len;
+    };
+    const Case cases[] = {
+        {"port beyond every output board", 0xFFFE, kThroughBackBoard, big.data(), 4},
+        {"no data", kAll, kThroughBackBoard, nullptr, 4},
+        {"empty data", kAll, kThroughBackBoard, big.data(), 0},
+        {"over 16384", kAll, kThroughBackBoard, big.data(), 16385},
+        {"over 3433", kAll, kThroughBackBoard, big.data(), 3434},
+        {"every port of a group that does not exist", kAll, 0x01, big.data(), 4},
+        {"every port, no network-port board", kAll, 0x00, big.data(), 4},
+        {"one port without a network-port board", 0, 0x00, big.data(), 4},
+    };
+    uint8_t marker = 0xA0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedFpga::instance().clearRecords();
+        tagSSendToRcvHeader h{c.port, 9, c.flags};
+        CArmToRcvCardFrame::sendToRcv(SGlobalPort(c.port), SScreenGroupId(9), &h, c.data,
+                                      static_cast<uint16_t>(c.len), CframeIntervalUs(0));
+        sendMarker(++marker);
+        auto sent = waitPackets(1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0][32 + 23], marker) << "only the marker that followed was sent";
+    }
+    EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv len3434"), 1);
+    EXPECT_EQ(log.count("ASSERT_PRINTF: "), 1) << "only the over-long data is logged";
+    EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv len"), 1);
+
+    // 3433 bytes fill the largest command exactly.
+    EmulatedFpga::instance().clearRecords();
+    tagSSendToRcvHeader h{kAll, 0, kThroughBackBoard};
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(0), &h, big.data(), 3433,
+                                  CframeIntervalUs(0));
+    auto sent = waitPackets(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 32u + 16u + 7u + 3433u);
+    EXPECT_EQ(sent[0].back(), 7);
+}
+
+TEST_F(RcvCardFixture, WithoutABackBoardNothingIsSent) {
+    uint8_t data = 1;
+    tagSSendToRcvHeader h{kAll, 0, kThroughBackBoard};
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(0), &h, &data, 1, CframeIntervalUs(0));
+    // A frame sent directly afterwards is the only one that arrives.
+    tagSA2FCmdDeal r =
+        tagSA2FCmdDeal::make(0xFFFF, ESubBoardID_BackBoard, 0, 0, Bytes{0xCC, 0, 0, 0, 0, 1, 0, 0x42});
+    r.data[0] = 1;
+    CArmToRcvCardFrame::SendFrameTransParentToRcv(r);
+    auto sent = waitPackets(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][32 + 23], 0x42);
+}
+
+TEST_F(RcvCardFixture, ParameterLoadingPacketGoesToEveryPortOfEveryChip) {
+    const auto type = static_cast<ESubBoardID>(0x33);
+    chassis->add(new TwoChipBoard(4, type));
+    chassis->add(new TwoChipBoard(6, type));
+    auto frames = CArmToRcvCardFrame::loadRcvCardParam_ex({SBoard(4, type)});
+    ASSERT_EQ(frames.size(), 4u) << "two ports times two chips of the one board asked";
+
+    Bytes packet(139 + 16, 0);
+    const Bytes head = {0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x33, 0x00};
+    std::copy(head.begin(), head.end(), packet.begin());
+    packet[14] = 139;
+    packet[16] = 0xCC;
+    packet[19] = 0x01;  // one port
+    packet[21] = 132;
+    const Bytes data = {0x06, 0x00, 0x00, 0xFF, 0xFF, 0x77};
+    std::copy(data.begin(), data.end(), packet.begin() + 23);
+    packet[23 + 10] = 1;
+    packet[23 + 11] = 1;
+    const std::pair<uint8_t, uint8_t> order[] = {{0, 0}, {0, 1}, {5, 0}, {5, 1}};  // port on chip, chip
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        Bytes want = packet;
+        want[7] = order[i].second;
+        want[17] = order[i].first;
+        EXPECT_EQ(hex(wrapperBytes(frames[i])), hex(onLink(want)));
+        EXPECT_EQ(frames[i]->slot, 4);
+        EXPECT_EQ(frames[i]->boardType, 0x33);
+        EXPECT_EQ(frames[i]->sendEnable, 1);
+    }
+    EXPECT_TRUE(CArmToRcvCardFrame::loadRcvCardParam_ex({SBoard(9, type)}).empty());
+}
+
+TEST(RcvCardFrameClasses, ReceivingCardClassIsCreatedByNameAndProducesNothing) {
+    auto frame = CObjectFactory::createSharedPtrObject<CBaseFrame>("CRcvCardToArmFrame08");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<CRcvCardToArmBaseFrame>(frame), nullptr);
+    EXPECT_TRUE(frame->process().empty());
+}
+
+}  // namespace
