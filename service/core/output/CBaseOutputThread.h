@@ -17,7 +17,7 @@
 // Record of the last send to one destination.
 struct _tagSLastFrameSendTime {
     uint16_t slot = 0;
-    ESubBoardID boardType = 0;
+    FrameBoardType boardType = 0;
     uint8_t unsharedBandwithChipIdx = 0;
     uint64_t time = 0;
     CframeIntervalUs interval{};
@@ -127,7 +127,8 @@ class CFpgaLanOutputThread : public CBaseOutputThread, public CTimerThread {
     bool conflictsWithTransparentTraffic();
 
     SlotFrameMap m_pending;
-    std::map<std::pair<ESubBoardID, uint8_t>, std::list<std::shared_ptr<_tagSLastFrameSendTime>>> m_sendTimes;
+    std::map<std::pair<FrameBoardType, uint8_t>, std::list<std::shared_ptr<_tagSLastFrameSendTime>>>
+        m_sendTimes;
 
     std::mutex m_ccMutex;
     std::list<std::shared_ptr<COutputBaseFrame>> ccFrames;

@@ -15,10 +15,11 @@
 class CBaseOutputThread;
 class COutputBaseFrame;
 
-using ESubBoardID = uint8_t;
+// The board type byte of a queued frame, as the frame wrapper carries it.
+using FrameBoardType = uint8_t;
 using _eFrameCompositeType = int32_t;
 using OutputFrameList = std::list<std::shared_ptr<COutputBaseFrame>>;
-using SlotFrameMap = std::map<std::pair<ESubBoardID, uint8_t>, std::map<uint16_t, OutputFrameList>>;
+using SlotFrameMap = std::map<std::pair<FrameBoardType, uint8_t>, std::map<uint16_t, OutputFrameList>>;
 
 // Net-port area and layout parameters a composite type may carry (all zero here).
 struct SNetportAreaAndLayoutParam {
@@ -78,7 +79,7 @@ class COutputBaseFrame {
     virtual uint16_t slot() const = 0;
     virtual uint8_t unsharedBandwithChipIdx() const = 0;
     virtual int32_t timeStamp() const = 0;
-    virtual ESubBoardID boardType() const = 0;
+    virtual FrameBoardType boardType() const = 0;
     virtual uint64_t frameKey() const = 0;
 
     virtual bool IsNeedCalProgress() const { return m_cp->IsNeedCalProgress(); }
@@ -110,7 +111,7 @@ class COutputWrapperAttrs : public COutputBaseFrame {
     uint16_t slot() const override { return w()->slot; }
     uint8_t unsharedBandwithChipIdx() const override { return w()->unsharedBandwithChipIdx; }
     int32_t timeStamp() const override { return static_cast<int32_t>(static_cast<uint32_t>(w()->tm)); }
-    ESubBoardID boardType() const override { return w()->boardType; }
+    FrameBoardType boardType() const override { return w()->boardType; }
     uint64_t frameKey() const override { return w()->frameKey; }
 
   protected:
@@ -155,7 +156,7 @@ class COutputSerialFrame : public COutputBaseFrame {
     uint16_t slot() const override { return m_rep->slot(); }
     uint8_t unsharedBandwithChipIdx() const override { return m_rep->unsharedBandwithChipIdx(); }
     int32_t timeStamp() const override { return m_rep->timeStamp(); }
-    ESubBoardID boardType() const override { return m_rep->boardType(); }
+    FrameBoardType boardType() const override { return m_rep->boardType(); }
     uint64_t frameKey() const override { return m_rep->frameKey(); }
 
   private:
@@ -190,7 +191,7 @@ class COutputParallelFrame : public COutputBaseFrame {
     uint16_t slot() const override { return m_rep->slot(); }
     uint8_t unsharedBandwithChipIdx() const override { return m_rep->unsharedBandwithChipIdx(); }
     int32_t timeStamp() const override { return m_rep->timeStamp(); }
-    ESubBoardID boardType() const override { return m_rep->boardType(); }
+    FrameBoardType boardType() const override { return m_rep->boardType(); }
     uint64_t frameKey() const override { return m_rep->frameKey(); }
     bool IsNeedCalProgress() const override { return m_rep->IsNeedCalProgress(); }
     void calProgress(float fraction) const override { m_rep->calProgress(fraction); }
