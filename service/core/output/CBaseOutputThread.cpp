@@ -8,7 +8,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/loop/CLibevent.h"
-#include "module/base/upgrade/FontPanelUpgrade.h"
+#include "module/base/upgrade/CUpgradeManager.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
 
@@ -70,7 +70,8 @@ bool CBaseOutputThread::isOutputFrameThrough(const std::shared_ptr<COutputBaseFr
         frame->ctlType() == FrameControlType_UPGRADE_ATFA_RS232) {
         return true;
     }
-    return !isFontPanelUpgradingNow();
+    CUpgradeManager* upgrades = CCenterManager::getInstance().getUpgradeManager();
+    return upgrades == nullptr || !upgrades->isFontPanelUpgrading();
 }
 
 bool CBaseOutputThread::isTimeToSend(COutputBaseFrame* frame) {

@@ -1,7 +1,5 @@
 #include "module/base/upgrade/CUpgradeManager.h"
 
-#include "module/base/upgrade/FontPanelUpgrade.h"
-
 #include <algorithm>
 #include <array>
 #include <set>
@@ -176,11 +174,6 @@ bool CUpgradeManager::startAUpgradeThread() {
         ++m_scheduleCount;
     }
     return started;
-}
-
-bool isFontPanelUpgradingNow() {
-    CUpgradeManager* upgrades = CCenterManager::getInstance().getUpgradeManager();
-    return upgrades != nullptr && upgrades->isFontPanelUpgrading();
 }
 
 bool CUpgradeManager::isFontPanelUpgrading() const {
