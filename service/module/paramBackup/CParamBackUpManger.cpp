@@ -12,6 +12,10 @@ std::string CParamBackUpManger::backUpRoot() {
            CDifferenceTypeFactory::getInstance().getDeviceName();
 }
 
+std::string CParamBackUpManger::getManualBackupDir() {
+    return backUpRoot() + "/manualBackup";
+}
+
 void CParamBackUpManger::removeBackUpDir() {
     const std::string root = backUpRoot();
     std::error_code ec;

@@ -8,6 +8,8 @@ class CParamBackUpManger {
   public:
     // The backup root of the running device model.
     static std::string backUpRoot();
+    // The folder of the manual backups, inside the backup root.
+    static std::string getManualBackupDir();
     // Removes the backup root with everything in it and creates it again empty.
     static void removeBackUpDir();
 };

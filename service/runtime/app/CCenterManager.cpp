@@ -4,6 +4,8 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/output/COutputManager.h"
+#include "module/monitor/CCommManager.h"
+#include "module/monitor/CMonitorManager.h"
 #include "module/storage/CStorageManager.h"
 #include "module/selfCheck/CSelfCheckManager.h"
 #include "platform/DeviceRoot.h"
@@ -41,6 +43,8 @@ CCenterManager::CCenterManager() {
     m_threadManager = std::make_unique<CThreadManager>();
     m_serviceManager =
         std::make_unique<core::CServiceManager>(core::CServiceManager::SDependencies{m_dataManager.get()});
+    m_commManager = std::make_unique<CCommManager>();
+    m_monitorManager = std::make_unique<CMonitorManager>();
     m_selfCheckManager = std::make_unique<CSelfCheckManager>(this);
 
     // The debug settings are in force before any later manager is built.
@@ -79,7 +83,9 @@ CCenterManager::~CCenterManager() {
     m_dataManager.reset();
     m_configParamManager.reset();
     m_configParamHttpserver.reset();
+    m_monitorManager.reset();
     m_selfCheckManager.reset();
+    m_commManager.reset();
     m_storageManager.reset();
     m_serviceManager.reset();
 }

@@ -12,6 +12,8 @@ class CConfigParamFileHandler;
 class CConfigParamManagerHttpserver;
 class CSelfCheckManager;
 class CStorageManager;
+class CCommManager;
+class CMonitorManager;
 namespace core {
 class CServiceManager;
 }
@@ -34,6 +36,8 @@ class CCenterManager {
     CThreadManager* getThreadManager() const { return m_threadManager.get(); }
     core::CServiceManager* GetServiceManager() const { return m_serviceManager.get(); }
     CConfigParamManager* getConfigParamManager() const { return m_configParamManager.get(); }
+    CCommManager* getCommManager() const { return m_commManager.get(); }
+    CMonitorManager* getMonitorManager() const { return m_monitorManager.get(); }
     CSelfCheckManager* getSelfCheckManager() const { return m_selfCheckManager.get(); }
     CStorageManager* getStorageManager() const { return m_storageManager.get(); }
 
@@ -52,6 +56,8 @@ class CCenterManager {
     std::unique_ptr<COutputManager> m_outputManager;
     std::unique_ptr<CThreadManager> m_threadManager;
     std::unique_ptr<core::CServiceManager> m_serviceManager;
+    std::unique_ptr<CCommManager> m_commManager;
+    std::unique_ptr<CMonitorManager> m_monitorManager;
     std::unique_ptr<CConfigParamManager> m_configParamManager;
     std::unique_ptr<CConfigParamFileHandler> m_configParamFileHandler;
     std::unique_ptr<CConfigParamManagerHttpserver> m_configParamHttpserver;

@@ -11,6 +11,7 @@
 #include "module/subBoard/powerSupply/CPowerModuleBase.h"
 #include "module/base/simulator/CStoreProfile.h"
 #include "module/base/upgrade/CUpgradeFileProcess.h"
+#include "module/monitor/CMonitoringData.h"
 #include "runtime/common/CSingleton.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
@@ -44,6 +45,7 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
     m_basicData = std::make_unique<CBasicData>(this);
     initStartup();
     m_uDiskUpgrade = std::make_unique<CUpgradeFileProcess>();
+    m_monitoringData = std::make_unique<CMonitoringData>(m_device);
 
     m_deviceParamReady = false;
     m_initRunning = false;

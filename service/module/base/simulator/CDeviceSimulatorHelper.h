@@ -56,6 +56,8 @@ enum ECheckUpgradeState : uint8_t {
     ECheckUpgradeState_Bit1 = 3,
 };
 
+class CMonitoringData;
+
 class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, public ITimer1SEvent {
   public:
     // Fibre output board types.
@@ -103,6 +105,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CSecurityData* getSecurityData() const { return m_securityData.get(); }
     CBasicData* getBasicData() const { return m_basicData.get(); }
     CUpgradeFileProcess* getUDiskUpgrade() const { return m_uDiskUpgrade.get(); }
+    CMonitoringData* getMonitoringData() const { return m_monitoringData.get(); }
     CDeviceSimulator* getDeviceSimulator() const { return m_device; }
     static EDeviceID getDeviceType();
 
@@ -195,6 +198,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::unique_ptr<CSecurityData> m_securityData;
     std::unique_ptr<CBasicData> m_basicData;
     std::unique_ptr<CUpgradeFileProcess> m_uDiskUpgrade;
+    std::unique_ptr<CMonitoringData> m_monitoringData;
     std::atomic<bool> m_deviceParamReady{false};
     std::mutex m_storeMutex;
     std::atomic<uint64_t> m_tickCount{0};
