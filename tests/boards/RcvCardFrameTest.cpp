@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,9 +13,11 @@
 #include "core/vprotocal/atr_frame/CArmToRcvCardFrame.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/subBoard/CSubBoardFactory.h"
-#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportSimulator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
+#include "platform/ByteOrder.h"
 #include "platform/emu/EmulatedFpga.h"
 #include "runtime/common/CSingleton.h"
 #include "support/CapturedLog.h"
@@ -37,6 +40,32 @@ class TwoChipBoard : public COutputBoardSimulator {
         SetBoardKey(slot, type, EBoardSET_Output, 1);  // the FPGA numbers the slot as the model does
         createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0), SFpgaChipPort(0), this);
         createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(1), SFpgaChipPort(5), this);
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+};
+
+// A net-port card: ports on chips 1 and 2, each with its device-wide index and link state.
+class NetportCard : public CNetportOrFiberBoardSimulator {
+  public:
+    struct Port {
+        uint8_t chip;
+        uint16_t chipPort;
+        uint16_t global;
+        bool linked;
+    };
+    NetportCard(uint16_t slot, ESubBoardID type, const std::vector<Port>& ports)
+        : CNetportOrFiberBoardSimulator(slot, type, EBoardSET_Output, 1, nullptr) {
+        SetBoardKey(slot, type, EBoardSET_Output, 1);
+        for (const Port& p : ports) {
+            auto* port = createPortSimulator<CNetportSimulator>(EVideoPortType_None, SAllChipIdx(p.chip),
+                                                                SFpgaChipPort(p.chipPort), this);
+            port->SetGlobalPortIdx(SGlobalPort(p.global));
+            SFobNetportOrNobInfoData info;
+            info.flag =
+                p.linked ? SFobNetportOrNobInfoData::kFlagConnect : SFobNetportOrNobInfoData::kFlagBackUp;
+            port->SetPortInfo(info);
+        }
     }
     SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
     void updateAllPortIdx() override {}
@@ -136,6 +165,137 @@ TEST_F(RcvCardFixture, BackBoardRequestReachesTheFpgaOncePerChipWithExactBytes) 
     const Bytes command = {0x01, 0xFF, 0xFF, 0x05, 0x01, 0x02, 0xF1, 0x01, 0,    0,    0,    0,    0,
                            0,    0x0A, 0x00, 0xCC, 0xFF, 0x00, 0x03, 0xFF, 0x03, 0x00, 0x11, 0x22, 0x33};
     EXPECT_EQ(hex(sent[0]), hex(onLink(command)));
+}
+
+// FPGA command of a receiving-card packet with one data byte.
+Bytes command(uint16_t slot, uint8_t type, uint8_t chip, uint8_t flags, uint8_t group, uint16_t chipPort,
+              uint16_t portCount, uint8_t data) {
+    Bytes c(24, 0);
+    c[0] = 1;
+    bytes::putLE16(c.data() + 1, slot);
+    c[3] = 5;  // 5000 us as milliseconds
+    c[4] = flags;
+    c[5] = group;
+    c[6] = type;
+    c[7] = chip;
+    c[14] = 8;  // packet length: data plus 7
+    c[16] = 0xCC;
+    bytes::putLE16(c.data() + 17, chipPort);
+    bytes::putLE16(c.data() + 19, portCount);
+    c[21] = 1;
+    c[23] = data;
+    return c;
+}
+
+TEST_F(RcvCardFixture, EveryPortGoesToEachChipWithALinkedPortOfEveryAvailableCard) {
+    addBackBoard();
+    const auto type = static_cast<ESubBoardID>(132);
+    // Slot 4: chip 1 has a linked port, chip 2 none (only a backup flag).
+    chassis->add(new NetportCard(4, type, {{1, 0, 0, false}, {1, 1, 1, true}, {2, 0, 10, false}}));
+    // Slot 6: both chips linked.
+    chassis->add(new NetportCard(6, type, {{2, 3, 43, true}, {1, 0, 40, true}}));
+    // Not available: passed over.
+    auto* gone = chassis->add(new NetportCard(7, type, {{1, 0, 80, true}}));
+    gone->SetBoardValid(0);
+    // An output card that does not feed receiving cards.
+    chassis->add(new TwoChipBoard(9, static_cast<ESubBoardID>(0x33)));
+
+    const uint8_t data = 0x5E;
+    tagSSendToRcvHeader h{kAll, 3, 0x02};  // bit 1 is the command's own: not handed on
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(3), &h, &data, 1, CframeIntervalUs(5000));
+    auto sent = waitPackets(3);
+    ASSERT_EQ(sent.size(), 3u);
+    std::vector<std::string> got;
+    for (const auto& b : sent) {
+        got.push_back(hex(b));
+    }
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = {hex(onLink(command(4, 132, 1, 0, 3, 0xFFFF, 0, data))),
+                                     hex(onLink(command(6, 132, 1, 0, 3, 0xFFFF, 0, data))),
+                                     hex(onLink(command(6, 132, 2, 0, 3, 0xFFFF, 0, data)))};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(RcvCardFixture, OnePortGoesToItsCardChipAndChipPort) {
+    addBackBoard();
+    const auto type = static_cast<ESubBoardID>(142);
+    chassis->add(new NetportCard(4, type, {{1, 0, 0, true}, {1, 1, 1, false}}));
+    chassis->add(new NetportCard(5, type, {{1, 0, 40, true}, {1, 6, 46, false}}));
+    struct Case {
+        uint16_t port;
+        Bytes want;
+    };
+    // The link state does not matter for one port; the slot is the model's.
+    const Case cases[] = {{46, onLink(command(5, 142, 1, 1, 2, 6, 1, 0x77))},
+                          {1, onLink(command(4, 142, 1, 1, 2, 1, 1, 0x77))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        EmulatedFpga::instance().clearRecords();
+        const uint8_t data = 0x77;
+        tagSSendToRcvHeader h{c.port, 2, 0x01};
+        CArmToRcvCardFrame::sendToRcv(SGlobalPort(c.port), SScreenGroupId(2), &h, &data, 1,
+                                      CframeIntervalUs(5000));
+        auto sent = waitPackets(1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(hex(sent[0]), hex(c.want));
+    }
+
+    // A port no card holds sends nothing: the marker that follows is the only packet.
+    EmulatedFpga::instance().clearRecords();
+    const uint8_t data = 1;
+    tagSSendToRcvHeader h{41, 0, 0};
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(41), SScreenGroupId(0), &h, &data, 1, CframeIntervalUs(0));
+    sendMarker(0xB1);
+    auto sent = waitPackets(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][32 + 23], 0xB1);
+}
+
+TEST(NetportModel, PortInformationIsPackedAndOnlyItsFirstFourBytesCountAsAChange) {
+    CNetportSimulator port(EVideoPortType_None, SAllChipIdx(1), SFpgaChipPort(2), nullptr);
+    EXPECT_EQ(port.GetPortInfo(), 0u);
+    SFobNetportOrNobInfoData info{0x11, 0x22, 0x33, 0x44, 0x55};
+    EXPECT_TRUE(port.SetPortInfo(info));
+    EXPECT_EQ(port.GetPortInfo(), 0x5544332211ull);
+    EXPECT_FALSE(port.SetPortInfo(info));
+    info.reserved = 0x66;
+    EXPECT_FALSE(port.SetPortInfo(info)) << "the fifth byte is stored but is no change";
+    EXPECT_EQ(port.GetPortInfo(), 0x6644332211ull);
+    for (uint8_t* field : {&info.nextPortType, &info.nextPortCnt, &info.speed, &info.flag}) {
+        ++*field;
+        EXPECT_TRUE(port.SetPortInfo(info));
+    }
+    EXPECT_TRUE(port.SetGlobalPortIdx(SGlobalPort(7)));
+    EXPECT_FALSE(port.SetGlobalPortIdx(SGlobalPort(7)));
+    EXPECT_EQ(port.GetGlobalPortIdx().getValue(), 7);
+}
+
+TEST(NetportModel, GlobalPortIsFoundOnItsCardAlsoBehindAFibrePort) {
+    const auto type = static_cast<ESubBoardID>(146);
+    NetportCard plain(4, type, {{1, 0, 0, true}, {1, 1, 1, true}});
+    NetportCard fibre(5, type, {});
+    // A fibre port carries its net ports as sub-ports.
+    auto* fibrePort = fibre.createPortSimulator<COutputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
+                                                                      SFpgaChipPort(0), &fibre);
+    for (uint16_t i = 0; i < 2; ++i) {
+        auto* sub = new CNetportSimulator(EVideoPortType_None, SAllChipIdx(0), SFpgaChipPort(i), &fibre);
+        sub->SetGlobalPortIdx(SGlobalPort(static_cast<uint16_t>(40 + i)));
+        ASSERT_TRUE(fibrePort->addSubPort(sub));
+    }
+    TwoChipBoard other(6, static_cast<ESubBoardID>(0x33));
+    const std::vector<CSubBoardSimulator*> boards = {&other, &plain, &fibre};
+
+    auto [card, port] = CNetportOrFiberBoardSimulator::findGlobalNetport(boards, SGlobalPort(41), true);
+    EXPECT_EQ(card, &fibre);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->GetPortIdxToChip().getValue(), 1);
+    EXPECT_EQ(CNetportOrFiberBoardSimulator::findGlobalNetport(boards, SGlobalPort(1), true).first, &plain);
+    EXPECT_EQ(CNetportOrFiberBoardSimulator::findGlobalNetport(boards, SGlobalPort(2), true).first, nullptr);
+
+    plain.SetBoardValid(0);
+    EXPECT_EQ(CNetportOrFiberBoardSimulator::findGlobalNetport(boards, SGlobalPort(1), true).first, nullptr);
+    EXPECT_EQ(CNetportOrFiberBoardSimulator::findGlobalNetport(boards, SGlobalPort(1), false).first, &plain);
 }
 
 TEST_F(RcvCardFixture, WrapperOfARecordCarriesItsRoutingAndPadsToSixtyFourBytes) {

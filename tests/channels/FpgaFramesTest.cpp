@@ -1,8 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+
+#include <mutex>
+
+#include "boards/FakeChassis.h"
+#include "core/loop/CLibevent.h"
 #include "core/vprotocal/fta_frame/CFpgaToArmFrames.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/deviceMonitor/IMonitorManager.h"
+#include "module/monitor/CMonitorManager.h"
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/IO/output/COutputPortSimulator.h"
 #include "platform/ByteOrder.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
+#include "support/TempDeviceRoot.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -46,7 +60,124 @@ Bytes transparentPacket(uint8_t boardKind, uint8_t messageKind, uint16_t count, 
     return f;
 }
 
+// An output card whose ports know their device-wide index.
+class MappedCard : public COutputBoardSimulator {
+  public:
+    MappedCard(uint16_t slot, ESubBoardID type)
+        : COutputBoardSimulator(slot, type, EBoardSET_Output, 1, nullptr) {
+        SetBoardKey(slot, type, EBoardSET_Output, 1);
+    }
+    void addPort(uint8_t chip, uint16_t chipPort, uint16_t global) {
+        createPortSimulator<COutputPortSimulator>(EVideoPortType_None, SAllChipIdx(chip),
+                                                  SFpgaChipPort(chipPort), this)
+            ->SetGlobalPortIdx(SGlobalPort(global));
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+};
+
+// The health engine as the monitoring manager sees it: records the pauses it is asked for.
+struct RecordingEngine : IMonitorManager {
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<int>& pauses() {
+        static std::vector<int> p;
+        return p;
+    }
+    void monitorSwitchFun(MonitorMessage::tagMonitorSwitch) override {}
+    void stopRcvCaputreAndRestart(int ms) override {
+        std::lock_guard<std::mutex> lock(mutex());
+        pauses().push_back(ms);
+    }
+    static std::vector<int> taken() {
+        std::lock_guard<std::mutex> lock(mutex());
+        auto out = pauses();
+        pauses().clear();
+        return out;
+    }
+};
+
+Bytes rcvFrameAt(uint16_t slot, uint8_t type, uint8_t chip, uint16_t port, uint8_t flags) {
+    Bytes f = rcvFrame(40, flags);
+    bytes::putLE16(f.data() + 1, slot);
+    f[6] = type;
+    f[7] = chip;
+    bytes::putLE16(f.data() + 21, port);
+    return f;
+}
+
 }  // namespace
+
+TEST(ReceivingCardFrame, PortFieldBecomesTheDeviceWideIndexWhereTheCardAndPortAreKnown) {
+    TempDeviceRoot root;
+    FakeChassis chassis(root.path() + "/store");
+    auto* card = chassis.add(new MappedCard(6, static_cast<ESubBoardID>(132)));
+    card->addPort(1, 3, 43);
+    card->addPort(2, 3, 53);
+    auto* gone = chassis.add(new MappedCard(7, static_cast<ESubBoardID>(132)));
+    gone->addPort(1, 3, 83);
+    gone->SetBoardValid(0);
+    struct Case {
+        const char* what;
+        Bytes frame;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"mapped", rcvFrameAt(6, 132, 2, 3, 0x01), 53},
+        {"mapped on the other chip", rcvFrameAt(6, 132, 1, 3, 0x01), 43},
+        {"port field not valid", rcvFrameAt(6, 132, 2, 3, 0x00), 3},
+        {"no such chip port", rcvFrameAt(6, 132, 2, 4, 0x01), 4},
+        {"other board type in the slot", rcvFrameAt(6, 133, 2, 3, 0x01), 3},
+        {"card not available", rcvFrameAt(7, 132, 1, 3, 0x01), 3},
+    };
+    CFpgaToArmFrameee handler("CFpgaToArmFrameee");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler.setFrameWrapper(wrap(c.frame));
+        ASSERT_TRUE(handler.isComplete());
+        FrameList out = handler.process();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(bytes::getLE16(out[0]->data.get() + 5), c.port);
+    }
+}
+
+TEST(ReceivingCardFrame, PausesTheMonitoringUnlessTheAnswersGoToTheReceivingCardClient) {
+    monitorEngine::setCreator([] { return new RecordingEngine; });
+    CCenterManager::getInstance().getMonitorManager()->initMonitorModule();
+    CFpgaToArmFrameee handler("CFpgaToArmFrameee");
+    auto passOn = [&] {
+        handler.setFrameWrapper(wrap(rcvFrame(30, 0)));
+        ASSERT_EQ(handler.process().size(), 1u);
+    };
+
+    // No host has asked yet; then a host of any other kind.
+    CDeviceSimulatorHelper::setTransparentRcvDestination(FrameChannelType_UNKNOW, tagSInterface{});
+    passOn();
+    EXPECT_EQ(RecordingEngine::taken(), std::vector<int>{6000});
+
+    event_base* base = event_base_new();
+    bufferevent* bev = bufferevent_socket_new(base, -1, 0);
+    auto* client = new tagSTcpClientContext;
+    client->bev = bev;
+    auto& loop = CSingleton<CLibevent>::getInstance();
+    loop.addTcpClientContext(client);
+    tagSInterface iface{};
+    iface.bev = bev;
+    CDeviceSimulatorHelper::setTransparentRcvDestination(FrameChannelType_HTA_LAN, iface);
+    passOn();
+    EXPECT_EQ(RecordingEngine::taken(), std::vector<int>{6000}) << "a client that declared nothing";
+
+    client->source = EInterfaceSource_TransparentRcv;
+    passOn();
+    EXPECT_TRUE(RecordingEngine::taken().empty()) << "the receiving-card client reads the cards itself";
+
+    CDeviceSimulatorHelper::setTransparentRcvDestination(FrameChannelType_UNKNOW, tagSInterface{});
+    loop.clearTcpClientContext();
+    event_base_free(base);
+    monitorEngine::setCreator(nullptr);
+}
 
 TEST(ReceivingCardFrame, PassesItsMessageToTheLastTransparentRequester) {
     tagSInterface iface{};

@@ -12,7 +12,8 @@
 #include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
-#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportSimulator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "platform/ByteOrder.h"
@@ -32,6 +33,8 @@ constexpr size_t kOffPortCount = tagSA2FCmdDeal::kHeadSize + 3;
 constexpr uint16_t kLoadParamDataLen = 132;
 constexpr uint8_t kLoadParamHead[] = {0x06, 0x00, 0x00, 0xFF, 0xFF, 0x77};
 constexpr size_t kLoadParamSwitches = 10;
+// Bit 0 of the flag byte of a net port's information: the link to the receiving cards is up.
+constexpr uint64_t kPortInfoConnect = uint64_t{1} << 24;
 
 std::vector<uint8_t> packet(uint16_t chipPort, uint16_t portCount, const uint8_t* data, uint16_t len) {
     std::vector<uint8_t> p(CArmToRcvCardFrame::kPacketHead + len, 0);
@@ -56,6 +59,17 @@ tagSA2FCmdDeal record(uint16_t fpgaSlot, ESubBoardID type, uint8_t chip, CframeI
     r.sendEnable = 1;
     r.ctlType = FrameControlType_TRANSPARENT_RCV;
     return r;
+}
+
+// Chips of the card that lead to at least one net port whose link is up.
+std::set<SAllChipIdx> chipsWithLinkedPorts(const CNetportOrFiberBoardSimulator& card) {
+    std::set<SAllChipIdx> chips;
+    for (CNetportSimulator* p : card.getPortSimulators<CNetportSimulator*>()) {
+        if ((p->GetPortInfo() & kPortInfoConnect) != 0) {
+            chips.insert(p->GetChipIdx());
+        }
+    }
+    return chips;
 }
 
 }  // namespace
@@ -157,23 +171,28 @@ void CArmToRcvCardFrame::sendToRcv(SGlobalPort port, SScreenGroupId group, const
     }
 
     if (port.getValue() == kAllPorts) {
+        std::vector<CSubBoardSimulator*> boards;
         if ((flags & tagSSendToRcvHeader::kFlagGroupOnly) != 0) {
             COutputGroupManger* groups = dir != nullptr ? dir->outputGroups() : nullptr;
             if (groups == nullptr || groups->getOutputGroup(group) == nullptr) {
                 return;
             }
+            // The group's output boards come with its output-port areas; until then a group
+            // reaches no board.
+        } else {
+            boards = subBoardDirectory::boards(true);
         }
-        const auto boards = COutputBoardSimulator::netportFiberBoards();
         std::list<std::shared_ptr<SFrameWrapper>> wrappers;
         const auto body = packet(SFpgaChipPort::getMaxValue(), 0, data, len);
-        for (COutputBoardSimulator* b : boards) {
-            std::set<SAllChipIdx> chips;
-            for (auto* p : b->getPortSimulators<CAbstractPortSimulator*>()) {
-                chips.insert(p->GetChipIdx());
+        for (CSubBoardSimulator* b : boards) {
+            auto* card = dynamic_cast<CNetportOrFiberBoardSimulator*>(b);
+            if (card == nullptr || !card->isBoardAvailable()) {
+                continue;
             }
-            for (SAllChipIdx chip : chips) {
-                wrappers.push_back(SendFrameTransParentToRcv_ex(record(
-                    b->GetSlotToFPGA(), b->GetBoardType(), chip.getValue(), interval, flags, groupId, body)));
+            for (SAllChipIdx chip : chipsWithLinkedPorts(*card)) {
+                wrappers.push_back(
+                    SendFrameTransParentToRcv_ex(record(card->GetSlotToFPGA(), card->GetBoardType(),
+                                                        chip.getValue(), interval, flags, groupId, body)));
             }
         }
         if (!wrappers.empty()) {
@@ -182,15 +201,12 @@ void CArmToRcvCardFrame::sendToRcv(SGlobalPort port, SScreenGroupId group, const
         return;
     }
 
-    COutputBoardSimulator* board = COutputBoardSimulator::netportFiberBoard(port);
-    if (board == nullptr) {
+    const auto [card, netport] =
+        CNetportOrFiberBoardSimulator::findGlobalNetport(subBoardDirectory::boards(true), port, true);
+    if (card == nullptr || netport == nullptr) {
         return;
     }
-    auto* p = board->getPortSimulator<CAbstractPortSimulator*>(static_cast<uint8_t>(port.getValue()));
-    if (p == nullptr) {
-        return;
-    }
-    SendFrameTransParentToRcv(record(board->GetSlot(), board->GetBoardType(), p->GetChipIdx().getValue(),
+    SendFrameTransParentToRcv(record(card->GetSlot(), card->GetBoardType(), netport->GetChipIdx().getValue(),
                                      interval, flags, groupId,
-                                     packet(p->GetPortIdxToChip().getValue(), 1, data, len)));
+                                     packet(netport->GetPortIdxToChip().getValue(), 1, data, len)));
 }

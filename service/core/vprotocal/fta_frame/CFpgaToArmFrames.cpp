@@ -3,10 +3,17 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "core/loop/CLibevent.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/monitor/CMonitorManager.h"
 #include "module/subBoard/CentralControlBoard/CCentralBoardInfoProcessor.h"
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/IO/output/COutputPortSimulator.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/subBoard/IpBoard/CIpBoardInfoProcessor.h"
 #include "platform/ByteOrder.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
 
 namespace {
 constexpr uint8_t kPortValid = 0x01;
@@ -19,6 +26,13 @@ constexpr uint8_t kCentralIrLearn = 2;
 constexpr uint8_t kIpOnvifVerify = 1;
 constexpr uint8_t kIpOnvifSearch = 2;
 constexpr uint8_t kIpCameraList = 3;
+
+constexpr int kMonitorPauseMs = 6000;
+
+bool isTransparentRcvClient(const tagSInterface& iface) {
+    return iface.bev != nullptr && CSingleton<CLibevent>::getInstance().isMatchTcpClientSource(
+                                       iface.bev, EInterfaceSource_TransparentRcv);
+}
 
 bool fixedForm(uint8_t flags) {
     return (flags & kFixedForm) != 0 && (flags & kFixedFormOff) == 0;
@@ -42,17 +56,34 @@ FrameList CFpgaToArmFrameee::process() {
     if (!isComplete()) {
         return {};
     }
-    const uint8_t* d = m_frame->data.get();
+    uint8_t* d = m_frame->data.get();
     const uint16_t slot = bytes::getLE16(d + kOffSlot);
     const uint8_t flags = d[kOffFlags];
     spdlog::debug("a1 1 slot={}, baordType={}, netportIdx={}, valid={}", slot, d[kOffBoardType],
                   bytes::getLE16(d + kOffPort), flags & kPortValid);
-    // The port field stays the FPGA chip port until the output-port model gives device-wide
-    // indexes; the host then sees the chip port, as it does for a port that cannot be mapped.
+    if ((flags & kPortValid) != 0) {
+        // The host knows the port by its device-wide index, the FPGA by chip and chip port.
+        auto* board = dynamic_cast<COutputBoardSimulator*>(
+            subBoardDirectory::find(slot, static_cast<ESubBoardID>(d[kOffBoardType]), true));
+        auto* port = board != nullptr
+                         ? board->getPortSimulator<COutputPortSimulator*>(
+                               SAllChipIdx(d[kOffChipIdx]), SFpgaChipPort(bytes::getLE16(d + kOffPort)))
+                         : nullptr;
+        if (port != nullptr) {
+            bytes::putLE16(d + kOffPort, port->GetGlobalPortIdx().getValue());
+        }
+    }
     const size_t len = fixedForm(flags) ? kFixedMessage : m_frame->bufferSize - kOffData;
     auto out = std::make_shared<SFrameWrapper>();
     out->assign(d + kOffData, len);
     CDeviceSimulatorHelper::getTransparentRcvDestination(out->channelType, out->interface);
+    // A host application that reads the receiving cards itself keeps the monitoring's own
+    // polling away from them for a while.
+    if (!isTransparentRcvClient(out->interface)) {
+        if (CMonitorManager* monitor = CCenterManager::getInstance().getMonitorManager()) {
+            monitor->stopRcvCaputreAndRestart(kMonitorPauseMs);
+        }
+    }
     return {out};
 }
 

@@ -17,6 +17,7 @@
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/CSubBoardFactory.h"
 #include "module/subBoard/DDRMonitor/ddrMonitor.h"
+#include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/BoardInfoRecord.h"
 #include "module/subBoard/detectAnswer/CDetectSubBoard.h"
@@ -306,6 +307,15 @@ std::vector<CSubBoardSimulator*> CDeviceSimulator::activeBoards(bool onlyAvailab
         }
     }
     return out;
+}
+
+CNetportSimulator* CDeviceSimulator::getGlobalNetportSimulator(SGlobalPort port, bool onlyValid) {
+    return CNetportOrFiberBoardSimulator::findGlobalNetport(activeBoards(true), port, onlyValid).second;
+}
+
+CNetportOrFiberBoardSimulator* CDeviceSimulator::getGlobalNetportFiberBoardSimulator(SGlobalPort port,
+                                                                                     bool onlyValid) {
+    return CNetportOrFiberBoardSimulator::findGlobalNetport(activeBoards(true), port, onlyValid).first;
 }
 
 std::vector<CSubBoardSimulator*> CDeviceSimulator::getRetiredSubBoardSimulators() const {

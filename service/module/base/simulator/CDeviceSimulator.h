@@ -27,6 +27,8 @@ class CVoltageMonitor;
 class CDDRMonitor;
 class IDataToHost;
 class ICoreAnswerSource;
+class CNetportOrFiberBoardSimulator;
+class CNetportSimulator;
 
 namespace Msg {
 // No frame of any kind came from the FPGA for the watchdog's interval.
@@ -166,6 +168,10 @@ class CDeviceSimulator : public CAbstractSimulator,
         }
         return out;
     }
+    // The net port with that device-wide index on an available net-port or fibre card, and the
+    // card that holds it (with onlyValid, cards that are not valid are passed over).
+    CNetportSimulator* getGlobalNetportSimulator(SGlobalPort port, bool onlyValid);
+    CNetportOrFiberBoardSimulator* getGlobalNetportFiberBoardSimulator(SGlobalPort port, bool onlyValid);
     std::vector<CSubBoardSimulator*> getRetiredSubBoardSimulators() const;
     std::map<uint16_t, SSlotFrameCnt> getSlotFrameCnt() const { return m_slotFrameCnt; }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <vector>
 
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 
@@ -13,11 +12,6 @@ class COutputBoardSimulator : public CIOBoardSimluator {
     EBoardSET GetBoardSet() override { return EBoardSET_Output; }
     void setIsBackUpWork(bool backup) { m_backUpWork = backup; }
     bool getIsBackUpWork() const { return m_backUpWork.load(); }
-
-    // Network-port and fibre boards lead to the receiving cards. No such board is modelled yet,
-    // so nothing is reached through them.
-    static std::vector<COutputBoardSimulator*> netportFiberBoards() { return {}; }
-    static COutputBoardSimulator* netportFiberBoard(SGlobalPort) { return nullptr; }
 
   private:
     std::atomic<bool> m_backUpWork{false};
