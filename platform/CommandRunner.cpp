@@ -364,6 +364,15 @@ EmulatedCommandRunner::EmulatedCommandRunner() {
         }
         return r;
     };
+    // The emulated device runs its platform's network player, which the network settings wait
+    // for; the host's own process list means nothing to the device.
+    m_handlers["ps"] = [](const std::vector<std::string>&) {
+        CommandResult r;
+        r.started = true;
+        r.exitCode = 0;
+        r.output = "  PID NAME\n    1 init\n  812 com.tessaly.netplayer\n";
+        return r;
+    };
 }
 
 CommandResult EmulatedCommandRunner::run(const std::vector<std::string>& argv,

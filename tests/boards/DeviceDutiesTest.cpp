@@ -10,6 +10,10 @@
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/paramBackup/CParamBackUpManger.h"
+#include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
+#include "module/subBoard/previewBoard/CPreviewBoardSimulator.h"
+#include "module/subBoard/previewBoard/CPreviewFrames.h"
+#include "module/subBoard/previewBoard/previewDetectAnswer.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/NetworkInterfaces.h"
 #include "support/TempDeviceRoot.h"
@@ -172,4 +176,65 @@ TEST_F(DeviceDuties, FactoryResetEmptiesTheGroupsAndTheBackupsUnlessKept) {
     helper->restorefactorysettings(0, 0, 0, 0, 0, 0, tagSInterface{});
     EXPECT_FALSE(std::filesystem::exists(backups + "/manual"));
     EXPECT_TRUE(std::filesystem::is_directory(backups));
+}
+
+namespace {
+class PreviewBoard : public CPreviewBoardSimulator {
+  public:
+    PreviewBoard(uint16_t slot, uint8_t valid)
+        : CPreviewBoardSimulator(slot, static_cast<ESubBoardID>(0x60), EBoardSET_Preview, valid, nullptr) {
+        SetBoardKey(slot, static_cast<ESubBoardID>(0x60), EBoardSET_Preview, valid);
+    }
+    CPreviewVideoOutputPortSimulator* addOutput(uint8_t chipPort) {
+        return createPortSimulator<CPreviewVideoOutputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
+                                                                     SFpgaChipPort(chipPort), this);
+    }
+};
+}  // namespace
+
+TEST_F(DeviceDuties, FactoryResetReturnsEveryPreviewOutputToSinglePagesAndPushesEachBoard) {
+    auto* first = chassis->add(new PreviewBoard(0x1020, 1));
+    auto* absent = chassis->add(new PreviewBoard(0x1021, 0));
+    auto* bare = chassis->add(new PreviewBoard(0x1022, 1));
+    CPreviewVideoOutputPortSimulator* out0 = first->addOutput(0);
+    auto* sub =
+        new CPreviewVideoOutputPortSimulator(EVideoPortType_None, SAllChipIdx(0), SFpgaChipPort(1), first);
+    ASSERT_TRUE(out0->addSubPort(sub));
+    CPreviewVideoOutputPortSimulator* absentOut = absent->addOutput(0);
+    chassis->groups.createOutputGroup(SScreenGroupId(4));
+    CCentralCentrolWorker::clearCommandsRun();
+    const size_t samplesBefore = CA2FPreviewFrame::getEchoSamples().size();
+    const size_t layoutsBefore = CAtpFrame::getEchoLayouts().size();
+
+    helper->restorefactorysettings(0, 0, 0, 0, 1, 0, tagSInterface{});
+
+    EXPECT_EQ(CCentralCentrolWorker::commandsRun(),
+              (std::vector<tagECentralControlCmdType>{ECentralControlCmdType_Reset}));
+    const auto samples = CA2FPreviewFrame::getEchoSamples();
+    ASSERT_EQ(samples.size(), samplesBefore + 1);
+    EXPECT_EQ(samples.back().groups, 1u) << "the echo is reset for the groups that were there";
+    EXPECT_FALSE(samples.back().enable);
+    const auto layouts = CAtpFrame::getEchoLayouts();
+    ASSERT_EQ(layouts.size(), layoutsBefore + 1);
+    EXPECT_FALSE(layouts.back());
+
+    for (CPreviewVideoOutputPortSimulator* port : {out0, sub}) {
+        const auto mode = port->getPortDisplay()->getDisplayModeInfo();
+        EXPECT_EQ(mode.mode, 3);
+        EXPECT_EQ(mode.value, 5);
+        EXPECT_EQ(port->getPortDisplay()->getSinglePageLayouts(), 1u);
+    }
+    EXPECT_EQ(absentOut->getPortDisplay()->getSinglePageLayouts(), 0u) << "only available boards are reset";
+
+    std::vector<SBoard> pushedBoards;
+    for (const auto& p : host->pendingPushes()) {
+        if (auto upload = std::dynamic_pointer_cast<CUpload009c>(p)) {
+            auto boards = upload->getPreviewBoards();
+            pushedBoards.insert(pushedBoards.end(), boards.begin(), boards.end());
+            EXPECT_EQ(boards.size(), 1u) << "one push per preview board";
+        }
+    }
+    const auto type = static_cast<ESubBoardID>(0x60);
+    EXPECT_EQ(pushedBoards, (std::vector<SBoard>{first->getBoardKey(), bare->getBoardKey()}));
+    EXPECT_EQ(pushedBoards.back(), SBoard(0x1022, type));
 }

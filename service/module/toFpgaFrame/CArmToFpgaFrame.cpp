@@ -5,8 +5,11 @@
 #include <spdlog/spdlog.h>
 
 #include "core/interface/CDataManager.h"
+#include "core/output/COutputFrames.h"
 #include "core/loop/CLibevent.h"
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/dualMachine/CDualMachineHoStandby.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
@@ -277,7 +280,64 @@ void CArmToFpgaFrame::SetParamToFpga(const std::set<EFpgaParamKind>& kinds,
                                      const std::vector<std::shared_ptr<COutputGroup>>& groups, bool powerOn) {
     spdlog::info("{}::{}, outputGroups.size={}, bPowon={}", "CArmToFpgaFrame", "SetParamToFpga",
                  groups.size(), powerOn);
+    std::lock_guard<std::mutex> lock(m_recordMutex);
     m_sentParams.push_back({kinds, groups.size(), powerOn});
+}
+
+void CArmToFpgaFrame::recordPowerOn(SPowerOnSend send) {
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    m_powerOnSends.push_back(std::move(send));
+}
+
+void CArmToFpgaFrame::setInvalidFrame() {
+    // The FPGA drops frames of the invalid type; a full burst of them flushes whatever partial
+    // frame the raw link still holds before the power-on parameters follow.
+    constexpr uint8_t kInvalidHeadChip = 1;
+    constexpr uint8_t kNoInterval = 0;
+    std::vector<uint8_t> body(kInvalidFrameDataLen, 0);
+    tagSA2FCmdDeal record =
+        tagSA2FCmdDeal::make(kBackBoardSlot, ESubBoardID_BackBoard, kInvalidHeadChip, kNoInterval, body);
+    record.chipIdx = 0;
+    record.interval = CframeIntervalUs(0);
+    std::list<std::shared_ptr<SFrameWrapper>> burst;
+    for (size_t i = 0; i < kInvalidFrameCount; ++i) {
+        burst.push_back(sendSFrameWrapper_ex(record, "setInvalidFrame"));
+    }
+    if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
+        dm->setOutputFrame(
+            std::static_pointer_cast<COutputBaseFrame>(std::make_shared<COutputSerialFrame>(burst)));
+    }
+    logTag("setInvalidFrame");
+}
+
+void CArmToFpgaFrame::paramInitStartPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups) {
+    std::set<EFpgaParamKind> kinds = getPowerOnParamFlag();
+    kinds.insert(kLayerFrames);
+    SetParamToFpga(kinds, groups, true);
+    recordPowerOn({EPowerOnStep::StartPowerOn, groups.size(), {}});
+}
+
+void CArmToFpgaFrame::paramInitEndPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups) {
+    recordPowerOn({EPowerOnStep::EndPowerOn, groups.size(), {}});
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+    CDualMachineHoStandby* standby = helper != nullptr ? helper->getDualMachineHoStandby() : nullptr;
+    if (standby != nullptr && standby->getFuncEnable() != 0) {
+        setDisableOutputPort();
+    }
+}
+
+void CArmToFpgaFrame::setDisableOutputPort() {
+    spdlog::info("CArmToFpgaFrame::setDisableOutputPort_ex(void)");
+    std::vector<SBoard> keys;
+    for (CSubBoardSimulator* board : subBoardDirectory::boards(true)) {
+        if (board->GetBoardSet() != EBoardSET_Output) {
+            continue;
+        }
+        spdlog::info("setDisableOutputPort_ex: slot={}", board->GetSlot());
+        keys.push_back(board->getBoardKey());
+    }
+    recordPowerOn({EPowerOnStep::DisableOutputPorts, 0, std::move(keys)});
+    logTag("setDisableOutputPort_ex");
 }
 
 void CArmToFpgaFrame::detectEDID(uint16_t& count) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,21 @@ class CArmToFpgaFrame {
                                    const uint8_t* data);
     // Kinds of parameters the power-on push sends.
     static std::set<EFpgaParamKind>& getPowerOnParamFlag();
+    // The kind that makes SetParamToFpga send the groups' layer frames.
+    static constexpr EFpgaParamKind kLayerFrames = 34;
+
+    // The burst that opens a power-on push: frames of the invalid type, sent as one serial group.
+    static constexpr size_t kInvalidFrameCount = 256;
+    static constexpr uint16_t kInvalidFrameDataLen = 1402;
+    void setInvalidFrame();
+    // Power-on push of every stored parameter of the device and the groups (the layer frames
+    // included); the parameter frames themselves are built elsewhere.
+    void paramInitStartPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups);
+    // Closes the power-on push; in a hot-standby pair it also applies each port's own disable
+    // setting.
+    void paramInitEndPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups);
+    // Sends every available output board's stored per-port disable settings.
+    void setDisableOutputPort();
 
     static std::atomic<bool> m_PauseDetectBoards;
 
@@ -95,7 +111,21 @@ class CArmToFpgaFrame {
         size_t groups = 0;
         bool powerOn = false;
     };
-    std::vector<SSentParams> getSentParams() const { return m_sentParams; }
+    std::vector<SSentParams> getSentParams() const {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        return m_sentParams;
+    }
+    // Steps of the power-on push asked of this builder, in order, with the boards they reached.
+    enum class EPowerOnStep { StartPowerOn, EndPowerOn, DisableOutputPorts };
+    struct SPowerOnSend {
+        EPowerOnStep step = EPowerOnStep::StartPowerOn;
+        size_t groups = 0;
+        std::vector<SBoard> boards;
+    };
+    std::vector<SPowerOnSend> getPowerOnSends() const {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        return m_powerOnSends;
+    }
 
   private:
     static void sendToLink(const std::shared_ptr<SFrameWrapper>& frame);
@@ -103,5 +133,9 @@ class CArmToFpgaFrame {
 
     std::atomic<uint16_t> m_detectPortCnt{0};
     std::atomic<uint16_t> m_rcvPortCnt{0};
+    void recordPowerOn(SPowerOnSend send);
+
+    mutable std::mutex m_recordMutex;
     std::vector<SSentParams> m_sentParams;
+    std::vector<SPowerOnSend> m_powerOnSends;
 };

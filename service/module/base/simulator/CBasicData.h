@@ -14,6 +14,7 @@
 #include "module/base/simulator/EDeviceWorkStatus.h"
 #include "module/base/simulator/InputGroupTypes.h"
 #include "module/base/simulator/MyString.h"
+#include "module/subBoard/IpBoard/CIpcListData.h"
 #include "runtime/messager/SelfMessager.h"
 
 class CDeviceSimulatorHelper;
@@ -135,6 +136,7 @@ class CBasicData : public IBaseStoreParam {
 
     // The camera list as stored (its commands build on it).
     nlohmann::json getIpcListJson() const;
+    CIpcListData getIpcListData() const { return CIpcListData(getIpcListJson()); }
 
   private:
     bool setNetportGroups(uint16_t count, const uint8_t* entries, std::size_t length, std::size_t entrySize,

@@ -44,6 +44,7 @@ class CPowerModuleBase;
 class CijettySimulator;
 class CEventCreator;
 class CUpgradeFileProcess;
+class CDualMachineHoStandby;
 
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
@@ -172,6 +173,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     // The model's power-supply module (none on a model without one).
     CPowerModuleBase* getPowerModule() const { return m_powerModule.get(); }
     CijettySimulator* getIjettySimulator() const { return m_ijetty.get(); }
+    CDualMachineHoStandby* getDualMachineHoStandby() const { return m_hotStandby.get(); }
     // Start-up steps 1 to 3, once per one-second tick.
     void DetectFpgaBoardInfo();
     // The FPGA-side Ethernet interface "eth2" is up and running.
@@ -188,6 +190,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::shared_ptr<CPowerModuleBase> m_powerModule;
     std::shared_ptr<CijettySimulator> m_ijetty;
     std::shared_ptr<CEventCreator> m_paramInitCreator;
+    std::shared_ptr<CDualMachineHoStandby> m_hotStandby;
 
     void removeOtherModelFolders(const std::string& storeRoot);
 

@@ -13,7 +13,11 @@
 #include "module/og/COutputGroup.h"
 #include "module/paramBackup/CParamBackUpManger.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
+#include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
 #include "module/subBoard/base/CSubBoardSimulator.h"
+#include "module/subBoard/previewBoard/CPreviewBoardSimulator.h"
+#include "module/subBoard/previewBoard/CPreviewFrames.h"
+#include "module/subBoard/previewBoard/previewDetectAnswer.h"
 #include "module/subBoard/mainBoard/CMainBoardSimulator.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
@@ -31,6 +35,9 @@ constexpr size_t kMacSize = 6;
 const std::vector<uint8_t> kRereadPatternA = {0, 0, 1};
 const std::vector<uint8_t> kRereadPatternB = {0, 1, 1};
 constexpr EFpgaParamKind kLayerFrames = 34;
+// Display mode every preview output returns to on a factory reset.
+constexpr uint8_t kPreviewResetMode = 3;
+constexpr uint16_t kPreviewResetValue = 5;
 
 bool sameState(const tagSNetworkState& a, const tagSNetworkState& b) {
     return a.running == b.running && a.ipAddr == b.ipAddr && a.mask == b.mask && a.gateway == b.gateway &&
@@ -181,16 +188,30 @@ void CDeviceSimulatorHelper::restorefactorysettings(int, int, int, int, int keep
                                                     const tagSInterface&) {
     ISubBoardDirectory* dir = subBoardDirectory::get();
     COutputGroupManger* groups = dir != nullptr ? dir->outputGroups() : nullptr;
+    // The list keeps the groups alive while the device is brought to its neutral state.
     const auto list =
         groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{};
-    // Central-control outputs, preview echo and layouts come with their boards.
+    CCentralCentrolWorker(ECentralControlCmdType_Reset, 0, tagSInterface{}).run();
     std::set<EFpgaParamKind> kinds = CArmToFpgaFrame::getPowerOnParamFlag();
     kinds.insert(kLayerFrames);
     CArmToFpgaFrame::getInstance().SetParamToFpga(kinds, list, true);
+    CA2FPreviewFrame::setEchoSample(std::vector<std::shared_ptr<COutputGroup>>(list), false);
+    CAtpFrame::sendEchoLayout(false);
     if (groups != nullptr) {
         groups->DeleteAllOutputGroup();
     }
     if (keepBackups == 0) {
         CParamBackUpManger::removeBackUpDir();
+    }
+    for (CPreviewBoardSimulator* board : subBoardDirectory::all<CPreviewBoardSimulator*>(true)) {
+        for (CPreviewVideoOutputPortSimulator* port : board->getVideoOutputPorts()) {
+            previewboard::CPortDisplay* display = port->getPortDisplay();
+            display->setDisplayModeInfo(
+                previewboard::SDisplayModeInfo{kPreviewResetMode, kPreviewResetValue});
+            display->generateSinglePageModeLayers();
+        }
+        auto upload = std::make_shared<CUpload009c>();
+        upload->setSubBoards({board->getBoardKey()});
+        IDataToHost::pushSharedPtrToHost({upload}, UM_Queued);
     }
 }

@@ -14,6 +14,7 @@
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/base/simulator/CijettySimulator.h"
+#include "module/dualMachine/CDualMachineHoStandby.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
@@ -87,6 +88,7 @@ void CDeviceSimulatorHelper::initStartup() {
         m_powerModule->setStoreRoot(m_saveDirPath);
     }
     m_ijetty = std::make_shared<CijettySimulator>(this, m_saveDirPath);
+    m_hotStandby = std::make_shared<CDualMachineHoStandby>();
 }
 
 void CDeviceSimulatorHelper::DetectFpgaBoardInfo() {

@@ -6,7 +6,19 @@
 
 #include "core/loop/CLibevent.h"
 #include "module/base/simulator/CDeviceSimulator.h"
+#include "module/audio/CAudioWorker.h"
+#include "module/base/network/CNetworkUtils.h"
+#include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/dualMachine/CDualMachineHoStandby.h"
+#include "module/og/COutputGroup.h"
+#include "module/og/presetScenes/CUploadPresetScene.h"
+#include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
+#include "module/subBoard/IpBoard/ipcDetectAnswer.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
+#include "module/subBoard/detectAnswer/CUploadSubBoardManager.h"
+#include "module/subBoard/frontLight/CFrontLightSimulator.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "module/base/simulator/startup/CParamInitWorker.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/progressInfo/CDeviceStarting.h"
@@ -15,6 +27,41 @@
 #include "runtime/common/CSingleton.h"
 #include "runtime/thread/CThreadManager.h"
 #include "runtime/worker/CWorkerManager.h"
+
+namespace {
+
+std::vector<std::shared_ptr<COutputGroup>> allOutputGroups() {
+    ISubBoardDirectory* dir = subBoardDirectory::get();
+    COutputGroupManger* groups = dir != nullptr ? dir->outputGroups() : nullptr;
+    return groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{};
+}
+
+}  // namespace
+
+void deviceStartup::pushStartedData(CDeviceSimulatorHelper& helper) {
+    auto cameras = std::make_shared<CUpload38b1>();
+    if (CBasicData* basic = helper.getBasicData()) {
+        cameras->SetVibIpcs(basic->getIpcListData().GetVibIpcVector());
+    }
+    IDataToHost::pushSharedPtrToHost({std::make_shared<CUpload0086>(), cameras}, UM_Direct);
+
+    auto cards = std::make_shared<CUploadSubBoardManager>();
+    std::vector<SBoard> keys;
+    for (CSubBoardSimulator* board : subBoardDirectory::boards(true)) {
+        keys.push_back(board->getBoardKey());
+    }
+    cards->setSubBoards(keys);
+    IDataToHost::pushSharedPtrToHost({cards, std::make_shared<CUploadPresetScene>(allOutputGroups())},
+                                     UM_Direct);
+}
+
+void deviceStartup::afterStarted() {
+    auto* light =
+        dynamic_cast<CFrontLightSimulator*>(subBoardDirectory::find(kFrontLightSlot, ESubBoardID_Any, true));
+    if (light != nullptr) {
+        light->LightOff();
+    }
+}
 
 void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck) {
     CDeviceSimulatorHelper* h = &helper;
@@ -25,10 +72,31 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
     progress.setStartupWorkStatus = [h](bool active) {
         h->setDeviceWorkStatus(EDeviceWorkStatus_Startup, active ? 1 : 0);
     };
+    progress.pushStartedData = [h] { pushStartedData(*h); };
+    progress.afterStarted = [] { afterStarted(); };
 
     auto& init = CParamInitWorker::environment();
     init.bootManager = [h] { return h->getDeviceBootManger(); };
     init.setDeviceParamReady = [h](bool ready) { h->SetDeviceParamReady(ready ? 1 : 0); };
+    init.waitConfigIPAddress = [] { return CNetWorkConfig::waitConfigIPAddress(); };
+    init.sendInvalidFrames = [] { CArmToFpgaFrame::getInstance().setInvalidFrame(); };
+    init.sendPowerOnParams = [] { CArmToFpgaFrame::getInstance().paramInitStartPowerOn(allOutputGroups()); };
+    init.audioAndCentralControlPowerOn = [] {
+        CAudioWorker(EAudioCmdType_PowerOn, 0, tagSInterface{}).run();
+        CCentralCentrolWorker(ECentralControlCmdType_PowerOn, 0, tagSInterface{}).run();
+    };
+    init.sendHotStandby = [h] {
+        if (CDualMachineHoStandby* standby = h->getDualMachineHoStandby()) {
+            standby->sendDataToFpga();
+        }
+    };
+    init.hotStandbyEnabled = [h] {
+        CDualMachineHoStandby* standby = h->getDualMachineHoStandby();
+        return standby != nullptr && standby->getFuncEnable() != 0;
+    };
+    init.initEvents = [] { return CParamInitWorker::initEvents(allOutputGroups(), nullptr); };
+    init.paramInitEndPowerOn = [] { CArmToFpgaFrame::getInstance().paramInitEndPowerOn(allOutputGroups()); };
+    init.releaseOutputPorts = [] { CArmToFpgaFrame::getInstance().setDisableOutputPort(); };
     init.startThreadAfterLoadParam = [] {
         if (CThreadManager* threads = CCenterManager::getInstance().getThreadManager()) {
             threads->startThreadAfterLoadParam();

@@ -19,6 +19,12 @@ void installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfChe
 // queued on the worker pool.
 void loadParamsAndStartProgress(CDeviceSimulatorHelper& helper);
 
+// What a host needs once the start is complete: the camera list, then the slot cards and the
+// preset scenes, each as one immediate batch.
+void pushStartedData(CDeviceSimulatorHelper& helper);
+// Then the preset-scene cycling of every output group and the front light switched off.
+void afterStarted();
+
 // The service is ending: the start-up tasks still running give up.
 void stop();
 

@@ -4,7 +4,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include "module/og/COutputGroup.h"
+#include "module/og/backgroundImage/CBackgroundImageProcess.h"
+#include "module/og/osd/COsdEvent.h"
+#include "module/og/osd/COsdImageEvent.h"
 #include "module/progressInfo/CDeviceBootManger.h"
+#include "module/subBoard/IO/input/CStationLogoEvent.h"
 #include "platform/Clock.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
@@ -43,6 +48,35 @@ std::shared_ptr<CBaseEvent> CParamInitWorker::chainEvents(
         previous = e;
     }
     return first;
+}
+
+std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initStationLogoEvents() {
+    return {std::make_shared<CStationLogoEvent>(CStationLogoEvent::kOpPowerOn, 0, tagSInterface{}, nullptr)};
+}
+
+std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initOsdEvents(
+    const std::vector<std::shared_ptr<COutputGroup>>& groups) {
+    std::vector<std::shared_ptr<CBaseEvent>> events;
+    return events;
+}
+
+std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initBkgEvent(
+    const std::vector<std::shared_ptr<COutputGroup>>& groups) {
+    auto event = std::make_shared<CBackgroundImageProcess>(groups);
+    event->setOperate(EImageOperate_Apply);
+    return {event};
+}
+
+std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initEvents(
+    const std::vector<std::shared_ptr<COutputGroup>>& groups, CEventCreator* /*creator*/) {
+    std::vector<std::shared_ptr<CBaseEvent>> events = initStationLogoEvents();
+    for (auto& e : initOsdEvents(groups)) {
+        events.push_back(std::move(e));
+    }
+    for (auto& e : initBkgEvent(groups)) {
+        events.push_back(std::move(e));
+    }
+    return events;
 }
 
 void CParamInitWorker::SendParamToFpgaPowerOn() {

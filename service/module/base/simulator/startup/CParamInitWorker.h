@@ -11,6 +11,7 @@
 #include "runtime/worker/CWorker.h"
 
 class CDeviceBootManger;
+class COutputGroup;
 
 // Brings the device, once its boards are in place, to running with its stored settings: network
 // settings, the power-on push of every stored parameter to the FPGA, audio and central-control
@@ -70,6 +71,16 @@ class CParamInitWorker : public CWorker, public CEventCreator {
     void eventDone(std::shared_ptr<CBaseEvent> event) override {}
 
     void SendParamToFpgaPowerOn();
+
+    // The restoration chain over the groups: the station logo, one OSD event per group with an
+    // enabled OSD (picture before text), then the background images. The creator is not used.
+    static std::vector<std::shared_ptr<CBaseEvent>> initEvents(
+        const std::vector<std::shared_ptr<COutputGroup>>& groups, CEventCreator* creator);
+    static std::vector<std::shared_ptr<CBaseEvent>> initStationLogoEvents();
+    static std::vector<std::shared_ptr<CBaseEvent>> initOsdEvents(
+        const std::vector<std::shared_ptr<COutputGroup>>& groups);
+    static std::vector<std::shared_ptr<CBaseEvent>> initBkgEvent(
+        const std::vector<std::shared_ptr<COutputGroup>>& groups);
 
     // Links the events so that each runs the next; returns the first (or none).
     static std::shared_ptr<CBaseEvent> chainEvents(const std::vector<std::shared_ptr<CBaseEvent>>& events);
