@@ -95,7 +95,9 @@ TEST(StartupChain, FromParameterLoadToCompleteProgress) {
         EXPECT_LT(pushed[i].progress, kStartupProgressComplete);
         highestStep = std::max(highestStep, pushed[i].step);
     }
-    EXPECT_EQ(highestStep, DEVICE_STARTUP_STEP_PARAM_TO_FPGA);
+    // The restoration chain (station logos, then background images; no group has an OSD) runs
+    // before the parameters are ready, so its steps are seen while the start runs.
+    EXPECT_EQ(highestStep, DEVICE_STARTUP_STEP_BACKGROUND);
     EXPECT_GT(pushed.size(), 60u) << "a push every second while the start runs";
     EXPECT_FALSE(pushed.front().ready);
 }

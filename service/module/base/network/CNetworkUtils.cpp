@@ -204,7 +204,8 @@ void CNetworkUtils::SetDefalutIpAddress() {
 void CNetWorkConfig::applyStored() {
     tagSNetworkSetting eth0;
     tagSNetworkSetting eth1;
-    CDeviceSimulatorHelper* helper = CDeviceSimulator::currentHelper();
+    // The running device's data, never a device built for this call.
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
     if (helper != nullptr && helper->getBasicData() != nullptr) {
         eth0 = helper->getBasicData()->GetDeviceNetWork();
         eth1 = helper->getBasicData()->GetEth1NetworkSetting();
