@@ -9,6 +9,7 @@
 #include "module/base/network/CNetworkUtils.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/monitor/CMonitoringData.h"
 #include "module/paramBackup/CParamBackUpManger.h"
 #include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
 #include "module/subBoard/previewBoard/CPreviewBoardSimulator.h"
@@ -237,4 +238,17 @@ TEST_F(DeviceDuties, FactoryResetReturnsEveryPreviewOutputToSinglePagesAndPushes
     const auto type = static_cast<ESubBoardID>(0x60);
     EXPECT_EQ(pushedBoards, (std::vector<SBoard>{first->getBoardKey(), bare->getBoardKey()}));
     EXPECT_EQ(pushedBoards.back(), SBoard(0x1022, type));
+}
+
+TEST_F(DeviceDuties, FactoryResetThatRemovesTheBackupsRecountsTheirSpace) {
+    const std::string manual = CParamBackUpManger::getManualBackupDir();
+    std::filesystem::create_directories(manual);
+    std::ofstream(manual + "/one.zip") << std::string(100, 'x');
+    CMonitoringData* monitoring = helper->getMonitoringData();
+    ASSERT_NE(monitoring, nullptr);
+    monitoring->updateManualBackupStorageSize();
+    ASSERT_EQ(monitoring->getSpecialFileMonitoringState()[EMonitorFileType_ManualBackup].usedSize, 100u);
+
+    helper->restorefactorysettings(0, 0, 0, 0, 0, 0, tagSInterface{});
+    EXPECT_EQ(monitoring->getSpecialFileMonitoringState()[EMonitorFileType_ManualBackup].usedSize, 0u);
 }

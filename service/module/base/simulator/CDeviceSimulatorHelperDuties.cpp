@@ -10,6 +10,7 @@
 #include "module/base/network/CNetworkUtils.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/monitor/CMonitoringData.h"
 #include "module/og/COutputGroup.h"
 #include "module/paramBackup/CParamBackUpManger.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
@@ -202,6 +203,9 @@ void CDeviceSimulatorHelper::restorefactorysettings(int, int, int, int, int keep
     }
     if (keepBackups == 0) {
         CParamBackUpManger::removeBackUpDir();
+        if (m_monitoringData) {
+            m_monitoringData->updateManualBackupStorageSize();
+        }
     }
     for (CPreviewBoardSimulator* board : subBoardDirectory::all<CPreviewBoardSimulator*>(true)) {
         for (CPreviewVideoOutputPortSimulator* port : board->getVideoOutputPorts()) {

@@ -11,6 +11,9 @@
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/dualMachine/CDualMachineHoStandby.h"
+#include "module/monitor/CCommManager.h"
+#include "module/monitor/CMonitorManager.h"
+#include "module/monitor/CMonitoringData.h"
 #include "module/og/COutputGroup.h"
 #include "module/og/presetScenes/CUploadPresetScene.h"
 #include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
@@ -102,9 +105,23 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
             threads->startThreadAfterLoadParam();
         }
     };
+    init.updateStorageFigures = [h] {
+        if (CMonitoringData* monitoring = h->getMonitoringData()) {
+            monitoring->updateBackgroundStorageSize();
+            monitoring->updateManualBackupStorageSize();
+            monitoring->updateOsdPicStorageSize();
+        }
+    };
     init.startServices = [selfCheck] {
+        CCenterManager& center = CCenterManager::getInstance();
+        if (CMonitorManager* monitor = center.getMonitorManager()) {
+            monitor->initMonitorModule();
+        }
         if (selfCheck != nullptr) {
             selfCheck->initSelfCheckModule();
+        }
+        if (CCommManager* comm = center.getCommManager()) {
+            comm->startWSServer();
         }
     };
     if (selfCheck != nullptr) {
