@@ -256,7 +256,10 @@ TEST(TransparentBoardFrame, RefusesPacketsOutsideTheFormat) {
     bytes::putLE16(bigTrans.data() + 22, 3433);
     Bytes shortPacket = transparentPacket(2, 3, 1, 0);
     shortPacket.resize(41);
-    const Bytes refused[] = {noPayload, bigPayload, bigTrans, transparentPacket(2, 3, 2, 2), shortPacket};
+    Bytes cutPayload = transparentPacket(2, 3, 1, 0);
+    cutPayload.pop_back();  // fewer payload bytes than stated
+    const Bytes refused[] = {noPayload,   bigPayload, bigTrans, transparentPacket(2, 3, 2, 2),
+                             shortPacket, cutPayload};
     for (const auto& f : refused) {
         EXPECT_TRUE(handler.isFrameValid(wrap(transparentPacket(2, 3, 1, 0))));
         handler.setFrameWrapper(wrap(f));

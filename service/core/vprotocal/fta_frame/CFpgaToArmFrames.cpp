@@ -88,6 +88,9 @@ FrameList CFpgaToArmFrameee::process() {
 }
 
 bool CFpgaToArmFrame0801::isFrameValid(const std::shared_ptr<SFrameWrapper>& frame) {
+    if (!frame || !frame->data || frame->bufferSize < kMinSize) {
+        return false;
+    }
     const uint8_t* d = frame->data.get();
     const uint16_t transLen = bytes::getLE16(d + kOffTransLen);
     const uint16_t slot = bytes::getLE16(d + 1);
@@ -98,6 +101,11 @@ bool CFpgaToArmFrame0801::isFrameValid(const std::shared_ptr<SFrameWrapper>& fra
     const uint16_t payloadLen = bytes::getLE16(d + kOffPayloadLen);
     if (payloadLen == 0 || payloadLen > kMaxPayloadLen) {
         spdlog::error("Ip Board Frame payloadLen over, len = {}, slot=0x{:2x}", payloadLen, slot);
+        return false;
+    }
+    if (kMinSize + payloadLen > frame->bufferSize) {
+        spdlog::error("transparent packet of slot=0x{:2x} states {} payload bytes, holds {}; dropped", slot,
+                      payloadLen, frame->bufferSize - kMinSize);
         return false;
     }
     const uint16_t count = bytes::getLE16(d + kOffPacketCount);
@@ -178,7 +186,14 @@ FrameList CFpgaToArmFrame0801::process() {
         } else if (messageKind == kIpOnvifSearch) {
             CIpBoardInfoProcessor::processIpBoardSearchOnvifInfo(packets);
         } else if (messageKind == kIpCameraList) {
+            CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+            if (helper != nullptr) {
+                helper->dealIpcStatusChange(0);
+            }
             CIpBoardInfoProcessor::processIpBoardIpcInfo(packets);
+            if (helper != nullptr) {
+                helper->dealIpcStatusChange(1);
+            }
         }
     }
     kindIt->second.erase(boardIt);

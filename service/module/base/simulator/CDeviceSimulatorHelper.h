@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "module/subBoard/IpBoard/CSubBoardInfoChange.h"
 #include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
@@ -107,6 +108,9 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CBasicData* getBasicData() const { return m_basicData.get(); }
     CUpgradeFileProcess* getUDiskUpgrade() const { return m_uDiskUpgrade.get(); }
     CMonitoringData* getMonitoringData() const { return m_monitoringData.get(); }
+    // The IP-camera board reports the start (0) and the end (non-zero) of a camera-list update.
+    void dealIpcStatusChange(int done) { m_subBoardInfoChange.dealIpcStatusChange(done != 0); }
+    const CSubBoardInfoChange& getSubBoardInfoChange() const { return m_subBoardInfoChange; }
     CDeviceSimulator* getDeviceSimulator() const { return m_device; }
     static EDeviceID getDeviceType();
 
@@ -202,6 +206,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::unique_ptr<CBasicData> m_basicData;
     std::unique_ptr<CUpgradeFileProcess> m_uDiskUpgrade;
     std::unique_ptr<CMonitoringData> m_monitoringData;
+    CSubBoardInfoChange m_subBoardInfoChange;
     std::atomic<bool> m_deviceParamReady{false};
     std::mutex m_storeMutex;
     std::atomic<uint64_t> m_tickCount{0};
