@@ -12,6 +12,8 @@
 #include "core/loop/CLibevent.h"
 #include "core/vprotocal/atr_frame/CArmToRcvCardFrame.h"
 #include "models/common/CDifferenceTypeFactory.h"
+#include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/subBoard/CSubBoardFactory.h"
 #include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
 #include "module/subBoard/IO/output/CNetportSimulator.h"
@@ -413,6 +415,154 @@ TEST_F(RcvCardFixture, ParameterLoadingPacketGoesToEveryPortOfEveryChip) {
         EXPECT_EQ(frames[i]->sendEnable, 1);
     }
     EXPECT_TRUE(CArmToRcvCardFrame::loadRcvCardParam_ex({SBoard(9, type)}).empty());
+}
+
+// The host's transparent receiving-card command, through the back board so that each request
+// that is sent reaches the emulated FPGA as packets of one chip.
+struct TransparentCommand : RcvCardFixture {
+    std::unique_ptr<CDeviceSimulatorHelper> helper;
+
+    void SetUp() override {
+        RcvCardFixture::SetUp();
+        addBackBoard();
+        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/helper");
+    }
+    void TearDown() override {
+        CDeviceSimulatorHelper::setTransparentRcvDestination(FrameChannelType_UNKNOW, tagSInterface{});
+        helper.reset();
+        RcvCardFixture::TearDown();
+    }
+    static Bytes request(uint8_t flags, uint16_t len, const Bytes& data) {
+        Bytes p(6, 0);
+        bytes::putLE16(p.data(), kAll);
+        p[2] = 1;
+        p[3] = static_cast<uint8_t>(kThroughBackBoard | flags);
+        bytes::putLE16(p.data() + 4, len);
+        p.insert(p.end(), data.begin(), data.end());
+        return p;
+    }
+    static Bytes frameBytes(const Bytes& payload) {
+        Bytes f(16, 0);
+        f[0] = 0xCD;
+        bytes::putLE16(f.data() + 3, static_cast<uint16_t>(16 + payload.size()));
+        bytes::putLE16(f.data() + 7, 0xFFFF);
+        f.insert(f.end(), payload.begin(), payload.end());
+        return f;
+    }
+    static void run(const Bytes& payload, int64_t fd = 0) {
+        const Bytes f = frameBytes(payload);
+        auto w = std::make_shared<SFrameWrapper>();
+        w->assign(f.data(), f.size());
+        w->channelType = FrameChannelType_HTA_LAN;
+        w->interface.fd = fd;
+        auto handler = std::dynamic_pointer_cast<CHostToArmBaseFrame>(
+            CObjectFactory::createSharedPtrObject<CBaseFrame>("CHostToArmFrame00cd00"));
+        ASSERT_NE(handler, nullptr);
+        handler->setFrameWrapper(w);
+        handler->localProcess();
+    }
+    // Data and interval byte (milliseconds) of the packets at the FPGA.
+    static std::vector<std::pair<Bytes, uint8_t>> sentData(size_t n) {
+        std::vector<std::pair<Bytes, uint8_t>> out;
+        for (const auto& p : waitPackets(n)) {
+            const size_t len = bytes::getLE16(p.data() + 32 + 21);
+            out.emplace_back(Bytes(p.begin() + 32 + 23, p.begin() + 32 + 23 + static_cast<long>(len)),
+                             p[32 + 3]);
+        }
+        return out;
+    }
+    static uint8_t ms(uint32_t us) {
+        CFpgaFrameIntervalMs m;
+        m = CframeIntervalUs(us);
+        return static_cast<uint8_t>(m.getValue());
+    }
+};
+
+TEST_F(TransparentCommand, ModeChoosesTheDataAndThePause) {
+    Bytes piece(2100);
+    for (size_t i = 0; i < piece.size(); ++i) {
+        piece[i] = static_cast<uint8_t>(i * 7);
+    }
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::vector<std::pair<Bytes, uint8_t>> want;
+    };
+    const Case cases[] = {
+        {"plain", request(0, 3, {0x11, 0x22, 0x33, 0x99}), {{{0x11, 0x22, 0x33}, ms(1000)}}},
+        {"0xF7 first", request(0x10, 2, {0xF7, 0x01}), {{{0xF7, 0x01}, ms(14000)}}},
+        {"0xD4 first, whatever the pause flag says",
+         request(0x10, 2, {0xD4, 0x02}),
+         {{{0xD4, 0x02}, ms(4500)}}},
+        {"explicit pause",
+         request(0x10, 4, {0x58, 0x1B, 0, 0, 2, 0, 0xE1, 0xE2}),
+         {{{0xE1, 0xE2}, ms(7000)}}},
+        {"multi-frame: whole pieces only, the length field unused",
+         request(0x02, 5, piece),
+         {{Bytes(piece.begin(), piece.begin() + 1038), ms(1000)},
+          {Bytes(piece.begin() + 1038, piece.begin() + 2076), ms(1000)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedFpga::instance().clearRecords();
+        run(c.payload, 41);
+        EXPECT_EQ(sentData(c.want.size()), c.want);
+    }
+    EFrameChannelType channel;
+    tagSInterface iface;
+    CDeviceSimulatorHelper::getTransparentRcvDestination(channel, iface);
+    EXPECT_EQ(channel, FrameChannelType_HTA_LAN);
+    EXPECT_EQ(iface.fd, 41) << "the answers go to the sender";
+}
+
+TEST_F(TransparentCommand, InconsistentLengthsSendNothing) {
+    CapturedLog log;
+    const Bytes refused[] = {
+        request(0x10, 4, {0x58, 0x1B, 0, 0, 3, 0, 0xE1, 0xE2}),  // M says 3, 2 bytes follow
+        request(0, 9, {1, 2, 3}),                                // L beyond the request
+        Bytes{0xFF, 0xFF, 0},                                    // no whole head
+    };
+    uint8_t marker = 0xC0;
+    for (const auto& p : refused) {
+        EmulatedFpga::instance().clearRecords();
+        run(p);
+        sendMarker(++marker);
+        auto sent = waitPackets(1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0][32 + 23], marker);
+    }
+    EXPECT_EQ(log.count("CHostToArmFrame00cd00::localProcess m_pfw->bufferSize 30 4 3"), 1);
+}
+
+TEST_F(TransparentCommand, OversizedRequestIsDumpedWithTheRequestBeforeItAndNotKept) {
+    auto firstBytes = [](const Bytes& payload) {
+        Bytes f = frameBytes(payload);
+        f.resize(100, 0);
+        std::string out;
+        char buf[8];
+        for (uint8_t b : f) {
+            std::snprintf(buf, sizeof(buf), " %02x ", b);
+            out += buf;
+        }
+        return out;
+    };
+    const Bytes before = request(0, 1, {0xAA});
+    const Bytes big = request(0, 3434, Bytes(3434, 0x5A));
+    run(before);
+    CapturedLog log;
+    run(big);
+    run(big);
+    const auto lines = log.lines();
+    std::vector<std::string> dumps;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "CArmToRcvCardFrame::sendToRcv, lastBuf:" ||
+            lines[i] == "CArmToRcvCardFrame::sendToRcv, len=3434, currBuf:") {
+            dumps.push_back(lines[i + 1]);
+        }
+    }
+    EXPECT_EQ(dumps, (std::vector<std::string>{firstBytes(before), firstBytes(big), firstBytes(before),
+                                               firstBytes(big)}));
+    EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv len3434"), 2) << "the data itself was handed on";
 }
 
 TEST(RcvCardFrameClasses, ReceivingCardClassIsCreatedByNameAndProducesNothing) {

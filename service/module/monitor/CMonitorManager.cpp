@@ -2,7 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/frame/SFrameWrapper.h"
+#include "core/loop/CLibevent.h"
 #include "module/deviceMonitor/IMonitorManager.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
 
 // The monitoring HTTP handlers (device, screen, input-signal, sub-board and timeline monitors and
 // the notification centres) come with their features; until then there is no route to register
@@ -39,5 +43,15 @@ void CMonitorManager::stopRcvCaputreAndRestart(int delayMs) {
     std::lock_guard<std::mutex> lock(m_engineMutex);
     if (m_engine != nullptr) {
         m_engine->stopRcvCaputreAndRestart(delayMs);
+    }
+}
+
+void CMonitorManager::pauseRcvCaptureForHost(const tagSInterface& host) {
+    if (host.bev != nullptr && CSingleton<CLibevent>::getInstance().isMatchTcpClientSource(
+                                   host.bev, EInterfaceSource_TransparentRcv)) {
+        return;
+    }
+    if (CMonitorManager* monitor = CCenterManager::getInstance().getMonitorManager()) {
+        monitor->stopRcvCaputreAndRestart(kRcvTrafficPauseMs);
     }
 }

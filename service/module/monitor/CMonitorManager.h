@@ -10,6 +10,7 @@ struct Response;
 }  // namespace httplib
 
 class IMonitorManager;
+struct tagSInterface;
 
 // The service's monitoring manager: owns the health engine once the module is started and the
 // monitoring HTTP handlers, and registers their routes on the service's HTTP server.
@@ -33,6 +34,11 @@ class CMonitorManager {
     void registerHttpApi2Server(const HttpRouteAdder& adder = nullptr);
     // Forwards to the engine; nothing while there is none.
     void stopRcvCaputreAndRestart(int delayMs);
+
+    // Receiving-card traffic for or from a host pauses the engine's own receiving-card reading,
+    // unless that host is the receiving-card client (which reads the cards itself).
+    static constexpr int kRcvTrafficPauseMs = 6000;
+    static void pauseRcvCaptureForHost(const tagSInterface& host);
 
   private:
     std::mutex m_engineMutex;

@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
-#include "core/loop/CLibevent.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/monitor/CMonitorManager.h"
 #include "module/subBoard/CentralControlBoard/CCentralBoardInfoProcessor.h"
@@ -12,8 +11,6 @@
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/subBoard/IpBoard/CIpBoardInfoProcessor.h"
 #include "platform/ByteOrder.h"
-#include "runtime/app/CCenterManager.h"
-#include "runtime/common/CSingleton.h"
 
 namespace {
 constexpr uint8_t kPortValid = 0x01;
@@ -26,13 +23,6 @@ constexpr uint8_t kCentralIrLearn = 2;
 constexpr uint8_t kIpOnvifVerify = 1;
 constexpr uint8_t kIpOnvifSearch = 2;
 constexpr uint8_t kIpCameraList = 3;
-
-constexpr int kMonitorPauseMs = 6000;
-
-bool isTransparentRcvClient(const tagSInterface& iface) {
-    return iface.bev != nullptr && CSingleton<CLibevent>::getInstance().isMatchTcpClientSource(
-                                       iface.bev, EInterfaceSource_TransparentRcv);
-}
 
 bool fixedForm(uint8_t flags) {
     return (flags & kFixedForm) != 0 && (flags & kFixedFormOff) == 0;
@@ -77,13 +67,7 @@ FrameList CFpgaToArmFrameee::process() {
     auto out = std::make_shared<SFrameWrapper>();
     out->assign(d + kOffData, len);
     CDeviceSimulatorHelper::getTransparentRcvDestination(out->channelType, out->interface);
-    // A host application that reads the receiving cards itself keeps the monitoring's own
-    // polling away from them for a while.
-    if (!isTransparentRcvClient(out->interface)) {
-        if (CMonitorManager* monitor = CCenterManager::getInstance().getMonitorManager()) {
-            monitor->stopRcvCaputreAndRestart(kMonitorPauseMs);
-        }
-    }
+    CMonitorManager::pauseRcvCaptureForHost(out->interface);
     return {out};
 }
 

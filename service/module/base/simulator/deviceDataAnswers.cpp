@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "core/channel/CUsart.h"
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulator.h"
@@ -143,11 +144,9 @@ uint32_t CDetect007e::doDetect() {
 }
 
 std::map<uint8_t, tagSUartParam> CDetect007c::getSerialParam() {
-    // The serial driver's fixed settings of its ports 4 ("/dev/ttyS4") and 0 ("/dev/ttyS0"):
-    // 115200 baud, 8 data bits, then the two further setting words.
-    tagSUartParam fixed;
-    fixed.words = {kDriverSpeedCode, kDriverDataBits, kDriverThirdWord, kDriverFourthWord};
-    return {{1, fixed}, {2, fixed}};
+    // The host knows the external port as port 1 and the front-panel port as port 2.
+    const CUsart& driver = CUsart::getInstance();
+    return {{1, driver.GetUartParam(CUsart::kExternal)}, {2, driver.GetUartParam(CUsart::kFrontPanel)}};
 }
 
 uint32_t CDetect007c::doDetect() {

@@ -63,10 +63,6 @@ class CDetect007c : public IDataToHost {
   public:
     static constexpr uint32_t kHeaderSize = 32;
     static constexpr uint32_t kRecordSize = 12;
-    static constexpr uint32_t kDriverSpeedCode = 4098;  // B115200
-    static constexpr uint32_t kDriverDataBits = 8;
-    static constexpr uint32_t kDriverThirdWord = 0;
-    static constexpr uint32_t kDriverFourthWord = 10;
     explicit CDetect007c(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x007C; }
     uint32_t doDetect() override;
     virtual std::map<uint8_t, tagSUartParam> getSerialParam();
