@@ -1,12 +1,17 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ChannelSupport.h"
 #include "core/channel/CUsart.h"
 #include "core/factory/CObjectFactory.h"
 #include "core/loop/CConnectOtherTrellanService.h"
+#include "core/vprotocal/hta_frame/CHostToArmFrame00ab00.h"
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
+#include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/emu/EmulatedI2c.h"
 
@@ -76,9 +81,41 @@ Bytes fpgaBody(uint8_t cmd, uint8_t marker) {
     return EmulatedFpga::buildFrame(2, 0x80, 0, {cmd, marker, 0, 0, 0, 0, 0, 0});
 }
 
+// The real clock, except that the status handler's wait for the FPGA's answer starts only once
+// the request has reached the emulated FPGA: a loaded machine may take longer than the wait to
+// get the request out, which the FPGA never does.
+class StatusAnswerClock : public platform::RealClock {
+  public:
+    void sleepFor(std::chrono::nanoseconds duration) override {
+        if (duration == std::chrono::milliseconds(CHostToArmFrame00ab00::kAnswerWaitMs)) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!requestSent() && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        platform::RealClock::sleepFor(duration);
+    }
+
+  private:
+    static bool requestSent() {
+        for (const auto& f : EmulatedFpga::instance().framesToFpga(FpgaLink::Spi)) {
+            if (f.size() > 16 && f[16] == CSPICheckEth2::kCmdStatus) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 TEST_F(ServiceLoop, UdpStatusRequestGetsRawFrame0800ThenCompactJsonWithSortedKeys) {
+    // Outlives the test: loop threads may still be inside one of its calls when it is taken out.
+    static StatusAnswerClock clock;
+    platform::setClock(&clock);
+    struct RestoreClock {
+        ~RestoreClock() { platform::setClock(nullptr); }
+    } restore;
     platform::emu::Eth2PhyStatus status;
     status.timeOut = 0;
     status.phyId = 0x0201;

@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -13,6 +12,7 @@
 #include "core/interface/CDataManager.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/ByteOrder.h"
+#include "platform/Clock.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
 
@@ -67,7 +67,7 @@ FrameList CHostToArmFrame00ab00::localProcess() {
         case ECheckEth2Cmd_Status: {
             CSPICheckEth2::m_pfw = m_frame;
             CSPICheckEth2::detectEth2Status();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAnswerWaitMs));
+            platform::clock().sleepFor(std::chrono::milliseconds(kAnswerWaitMs));
             auto answer = std::make_shared<SFrameWrapper>();
             bool ok = CSingleton<CSpi>::getInstance().FpgaExtiInterupthandler(*answer);
             spdlog::info("CHostToArmFrame00ab00::localProcess ret: {}", ok);
