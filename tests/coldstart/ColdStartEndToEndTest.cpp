@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
@@ -52,7 +56,71 @@ bool startupRecordOf(const std::vector<uint8_t>& frame, bool& isPush, StartupRec
     return true;
 }
 
+// Frames of a pcap file (classic format, microsecond stamps), in order.
+std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<uint8_t>> out;
+    size_t at = 24;
+    while (at + 16 <= all.size()) {
+        const size_t len = bytes::getLE32(all.data() + at + 8);
+        if (at + 16 + len > all.size()) {
+            break;  // a record still being written
+        }
+        out.emplace_back(all.begin() + static_cast<long>(at + 16),
+                         all.begin() + static_cast<long>(at + 16 + len));
+        at += 16 + len;
+    }
+    return out;
+}
+
 }  // namespace
+
+// A host's transparent receiving-card data goes out on the raw link to the FPGA as a receiving-card
+// packet through the back board, as the capture of the link shows it.
+TEST(ColdStart, TransparentReceivingCardDataReachesTheRawLink) {
+    RunningService service([](TempDeviceRoot& root) {
+        seed(root);
+        const std::string chassisPath = root("/emulated/chassis.json");
+        nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
+        chassis["rawLinkPcap"] = "raw-link.pcap";
+        std::ofstream(chassisPath) << chassis.dump();
+    });
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient host;
+    ASSERT_TRUE(host.connectTo(service.tcpPort, 60000));
+
+    HostFrame transparent;
+    transparent.command = 0x00cd;
+    transparent.payload = {0xFF, 0xFF, 0x00, 0x0C, 3, 0, 0x6B, 0x7C, 0x8D};  // every port, via the back board
+    const std::string pcap = service.root("/emulated/raw-link.pcap");
+    std::vector<uint8_t> packet;
+    // The back board is known once the first board-status sweeps are in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (packet.empty() && std::chrono::steady_clock::now() < deadline) {
+        host.send(transparent.bytes());
+        looptest::waitFor(
+            [&] {
+                for (const auto& f : pcapFrames(pcap)) {
+                    if (f.size() >= 64 && f[32] == 0x01 && f[48] == 0xCC) {
+                        packet = f;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            500);
+    }
+    ASSERT_FALSE(packet.empty()) << "no receiving-card packet on the raw link";
+    // FPGA command 1 to the back board (slot 0xFFFF, type 0xF1) with the 1 ms interval, the
+    // packet to every port of the chip and the three data bytes.
+    const std::vector<uint8_t> head = {0x01, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0xF1};
+    EXPECT_EQ(std::vector<uint8_t>(packet.begin() + 32, packet.begin() + 39), head);
+    EXPECT_EQ(bytes::getLE16(packet.data() + 32 + 14), 10);
+    const std::vector<uint8_t> rcv = {0xCC, 0xFF, 0x00, 0x03, 0xFF, 3, 0, 0x6B, 0x7C, 0x8D};
+    EXPECT_EQ(std::vector<uint8_t>(packet.begin() + 48, packet.begin() + 58), rcv);
+    EXPECT_EQ(service.stop(), 0);
+}
 
 // The real service, started cold on the default emulated chassis: a host that subscribed to
 // pushes sees the start-up progress rise to 100 %, and a parameter change asked for during the
