@@ -131,6 +131,11 @@ TEST_F(DeviceModelTest, ChassisBoardsComeFirstAndTheMainBoardIsNeverRetired) {
     EXPECT_FALSE(boards[0]->isBoardAvailable());  // the front panel starts invalid
     EXPECT_EQ(device().getDeviceErrorCode(), 0xFFFF);
     EXPECT_EQ(subBoardDirectory::get(), &device());
+    // The output groups the board models see are the device data's.
+    ASSERT_NE(device().outputGroups(), nullptr);
+    EXPECT_EQ(device().outputGroups(), device().getDeviceSimulatorHelper()->getOgManger());
+    EXPECT_EQ(device().getDeviceSimulatorHelper()->getOgManager(),
+              device().getDeviceSimulatorHelper()->getOgManger());
 
     device().RemoveSubBoardSimulator(boards[1]);
     EXPECT_NE(device().getSubBoardSimulator<CMainBoardSimulator*>(240, false), nullptr);

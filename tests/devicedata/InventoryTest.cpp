@@ -4,6 +4,7 @@
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/CSubBoardFactory.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
@@ -75,6 +76,20 @@ TEST_F(InventoryTest, PortCountsWithoutBackBoardOrPortBoards) {
     EXPECT_EQ(bytes::getLE32(bytes.data() + 4), 7u);
     EXPECT_EQ(bytes::getLE32(bytes.data() + 20), 4u);
     EXPECT_EQ(helper->getBoardCntAndSlot(), (std::array<uint8_t, 18>{}));
+}
+
+TEST_F(InventoryTest, PortsInUseFollowTheCurrentGroupsAreas) {
+    COutputGroupManger* groups = helper->getOgManger();
+    EXPECT_EQ(helper->getOutputPortCntInfo().inUse, 0u) << "no current group";
+    auto group = groups->createOutputGroup(SScreenGroupId(2));
+    group->getOutputPort()->setOutputPortAreas(std::vector<tagSOGOutputPortArea>(3));
+    groups->createOutputGroup(SScreenGroupId(4))
+        ->getOutputPort()
+        ->setOutputPortAreas(std::vector<tagSOGOutputPortArea>(5));
+    groups->setCurrentOutputGroup(SScreenGroupId(2));
+    EXPECT_EQ(helper->getOutputPortCntInfo().inUse, 3u);
+    groups->setCurrentOutputGroup(SScreenGroupId(4));
+    EXPECT_EQ(helper->getOutputPortCntInfo().inUse, 5u);
 }
 
 TEST_F(InventoryTest, SlotLayoutModelsAndFibreTypes) {

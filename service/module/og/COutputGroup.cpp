@@ -91,7 +91,7 @@ void COutputGroupRealTimeParam::setBackupBoardFlags(const std::vector<bool>& fla
     m_flags = flags;
 }
 
-COutputGroup::COutputGroup(SScreenGroupId idx) : m_idx(idx), m_realTime(this) {}
+COutputGroup::COutputGroup(SScreenGroupId idx) : m_idx(idx), m_realTime(this), m_osdVideo(this) {}
 
 std::shared_ptr<COutputGroup> COutputGroupManger::getOutputGroup(SScreenGroupId idx) const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -120,6 +120,20 @@ std::shared_ptr<COutputGroup> COutputGroupManger::createOutputGroup(SScreenGroup
 void COutputGroupManger::DeleteAllOutputGroup() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_groups.clear();
+}
+
+std::shared_ptr<COutputGroup> COutputGroupManger::getCurrentOutputGroup() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_current) {
+        return nullptr;
+    }
+    auto it = m_groups.find(*m_current);
+    return it == m_groups.end() ? nullptr : it->second;
+}
+
+void COutputGroupManger::setCurrentOutputGroup(SScreenGroupId idx) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_current = idx.getValue();
 }
 
 bool COutputGroupVsync::CalCurrentVsync() {

@@ -5,11 +5,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "module/og/COutputGroup3D.h"
 #include "module/og/COutputGroupBasePara.h"
+#include "module/og/COutputGroupLayer.h"
+#include "module/og/osd/COutputGroupOsd.h"
+#include "module/og/osd/COutputGroupOsdPicture.h"
+#include "module/og/osd/COutputGroupOsdVideo.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
+#include "module/og/presetScenes/COgPresetScenesGroup.h"
 #include "runtime/common/TypedIndex.h"
 
 // One byte per output group: the automatic frequency-multiplication state the back plane measures.
@@ -135,8 +143,8 @@ class COutputGroupFade {
     std::atomic<bool> m_work{false};
 };
 
-// One logical screen. Only what the board models reach is here.
-class COutputGroup {
+// One logical screen. Only what the board models and the device data reach is here.
+class COutputGroup : public std::enable_shared_from_this<COutputGroup> {
   public:
     explicit COutputGroup(SScreenGroupId idx);
 
@@ -147,6 +155,13 @@ class COutputGroup {
     COutputGroupBasePara* getBasePara() { return &m_basePara; }
     COutputGroupVsync* getVsync() { return &m_vsync; }
     COutputGroupFade* getFade() { return &m_fade; }
+    COutputGroupLayer* getLayer() { return &m_layer; }
+    COutputGroup3D* get3D() { return &m_3d; }
+    COutputGroupOutPort* getOutputPort() { return &m_outputPort; }
+    COutputGroupOsd* getOsd() { return &m_osd; }
+    COutputGroupOsdPicture* getOsdPic() { return &m_osdPic; }
+    COutputGroupOsdVideo* getOsdVideo() { return &m_osdVideo; }
+    COgPresetScenesGroup* getPreset() { return &m_preset; }
 
   private:
     SScreenGroupId m_idx;
@@ -156,6 +171,13 @@ class COutputGroup {
     COutputGroupRealTimeParam m_realTime;
     COutputGroupVsync m_vsync;
     COutputGroupFade m_fade;
+    COutputGroupLayer m_layer;
+    COutputGroup3D m_3d;
+    COutputGroupOutPort m_outputPort;
+    COutputGroupOsd m_osd;
+    COutputGroupOsdPicture m_osdPic;
+    COutputGroupOsdVideo m_osdVideo;
+    COgPresetScenesGroup m_preset;
 };
 
 // The output groups of the device.
@@ -168,8 +190,12 @@ class COutputGroupManger {
     std::vector<std::shared_ptr<COutputGroup>> getVectorOutputGroup() const;
     std::shared_ptr<COutputGroup> createOutputGroup(SScreenGroupId idx);
     void DeleteAllOutputGroup();
+    // The group the host works on; none before one is chosen or once it is deleted.
+    std::shared_ptr<COutputGroup> getCurrentOutputGroup() const;
+    void setCurrentOutputGroup(SScreenGroupId idx);
 
   private:
     mutable std::mutex m_mutex;
     std::map<uint8_t, std::shared_ptr<COutputGroup>> m_groups;
+    std::optional<uint8_t> m_current;
 };

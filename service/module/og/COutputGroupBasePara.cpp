@@ -26,3 +26,23 @@ std::set<EFpgaParamKind> COutputGroupBasePara::TakeSendParamFlag() {
     out.swap(m_sendParamFlag);
     return out;
 }
+
+std::string COutputGroupBasePara::GetOGName() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_name;
+}
+
+void COutputGroupBasePara::SetOGName(std::string name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_name = std::move(name);
+}
+
+uint8_t COutputGroupBasePara::GetOGScreenType() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_screenType;
+}
+
+void COutputGroupBasePara::SetOGScreenType(uint8_t type) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_screenType = type;
+}

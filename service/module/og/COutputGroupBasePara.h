@@ -3,13 +3,21 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <string>
 
 using EFpgaParamKind = int32_t;
 
-// The group's base parameters: for now the batch of changes a host opens on the group and the
-// FPGA parameter kinds its commands raised while the batch was open.
+// The group's base parameters: its name and screen type, the batch of changes a host opens on
+// the group and the FPGA parameter kinds its commands raised while the batch was open.
 class COutputGroupBasePara {
   public:
+    // Screen type of a group that drives video outputs (the others drive net ports).
+    static constexpr uint8_t kScreenTypeVideoOutput = 0;
+
+    std::string GetOGName() const;
+    void SetOGName(std::string name);
+    uint8_t GetOGScreenType() const;
+    void SetOGScreenType(uint8_t type);
     // True unless the group is inside a batch of changes.
     bool GetBatchEnd() const;
     void SetBatchEnd(bool batchEnd);
@@ -22,6 +30,8 @@ class COutputGroupBasePara {
 
   private:
     mutable std::mutex m_mutex;
+    std::string m_name;
+    uint8_t m_screenType = kScreenTypeVideoOutput;
     bool m_batchEnd = true;
     std::set<EFpgaParamKind> m_sendParamFlag;
 };

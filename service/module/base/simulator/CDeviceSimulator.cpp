@@ -576,6 +576,10 @@ std::string CDeviceSimulator::helperStoreDir() {
     return m_helper ? m_helper->getStoreDir() : m_saveDirPath;
 }
 
+COutputGroupManger* CDeviceSimulator::outputGroups() {
+    return m_helper ? m_helper->getOgManger() : nullptr;
+}
+
 CBasicData* CDeviceSimulator::basicData() {
     return m_helper ? m_helper->getBasicData() : nullptr;
 }

@@ -206,7 +206,8 @@ class CDeviceSimulator : public CAbstractSimulator,
     CDeviceSlotConfig* slotConfig() override { return m_slotConfig.get(); }
     std::optional<std::pair<ESubBoardID, uint32_t>> slotFrameCount(uint16_t slot) override;
     std::string helperStoreDir() override;
-    COutputGroupManger* outputGroups() override { return nullptr; }
+    // The output-group manager of the device data.
+    COutputGroupManger* outputGroups() override;
     void dealVsyncChange(const BP_EXTBoardOgSyncInfo& info) override;
     CBasicData* basicData() override;
 

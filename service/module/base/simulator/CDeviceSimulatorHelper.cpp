@@ -12,6 +12,7 @@
 #include "module/base/simulator/CStoreProfile.h"
 #include "module/base/upgrade/CUpgradeFileProcess.h"
 #include "module/monitor/CMonitoringData.h"
+#include "module/og/COutputGroup.h"
 #include "runtime/common/CSingleton.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
@@ -43,6 +44,8 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
 
     m_securityData = std::make_unique<CSecurityData>(this);
     m_basicData = std::make_unique<CBasicData>(this);
+    // Before the start-up objects: they reach the output groups through this helper.
+    m_ogManager = std::make_unique<COutputGroupManger>();
     initStartup();
     m_uDiskUpgrade = std::make_unique<CUpgradeFileProcess>();
     m_monitoringData = std::make_unique<CMonitoringData>(m_device);

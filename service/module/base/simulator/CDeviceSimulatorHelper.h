@@ -46,6 +46,7 @@ class CijettySimulator;
 class CEventCreator;
 class CUpgradeFileProcess;
 class CDualMachineHoStandby;
+class COutputGroupManger;
 
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
@@ -111,6 +112,9 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     // The IP-camera board reports the start (0) and the end (non-zero) of a camera-list update.
     void dealIpcStatusChange(int done) { m_subBoardInfoChange.dealIpcStatusChange(done != 0); }
     const CSubBoardInfoChange& getSubBoardInfoChange() const { return m_subBoardInfoChange; }
+    // The output groups of the device; both names give the same manager.
+    COutputGroupManger* getOgManger() const { return m_ogManager.get(); }
+    COutputGroupManger* getOgManager() const { return m_ogManager.get(); }
     CDeviceSimulator* getDeviceSimulator() const { return m_device; }
     static EDeviceID getDeviceType();
 
@@ -184,6 +188,8 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     bool CheckFpgaInterfaceStatus();
 
   private:
+    // Output-port areas of the current output group; 0 without one.
+    uint32_t currentGroupOutputPortCnt() const;
     bool m_tickAttached = false;
     // The eth0 running state last reported to the host (one helper per process).
     bool m_ethConnected = false;
@@ -204,6 +210,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CDeviceSimulator* m_device = nullptr;
     std::unique_ptr<CSecurityData> m_securityData;
     std::unique_ptr<CBasicData> m_basicData;
+    std::unique_ptr<COutputGroupManger> m_ogManager;
     std::unique_ptr<CUpgradeFileProcess> m_uDiskUpgrade;
     std::unique_ptr<CMonitoringData> m_monitoringData;
     CSubBoardInfoChange m_subBoardInfoChange;

@@ -5,6 +5,7 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
@@ -106,13 +107,18 @@ CDeviceSimulatorHelper::getBoardCntAndSlot() const {
     return out;
 }
 
+uint32_t CDeviceSimulatorHelper::currentGroupOutputPortCnt() const {
+    std::shared_ptr<COutputGroup> group = m_ogManager ? m_ogManager->getCurrentOutputGroup() : nullptr;
+    return group ? group->getOutputPort()->getOutputPortCnt() : 0;
+}
+
 SOutputPortCntInfo CDeviceSimulatorHelper::getOutputPortCntInfo() const {
     const auto record = getBoardCntAndSlot();
     const uint32_t n = static_cast<uint32_t>(record[2]) | (static_cast<uint32_t>(record[3]) << 8);
     const uint32_t a = static_cast<uint8_t>(getNetportCntOfNetportBoard());
     const uint32_t f = static_cast<uint16_t>(getFiberPortSimulatorCnt());
     const uint32_t p = static_cast<uint8_t>(getNetportCntOfFiberPort());
-    const uint32_t l = m_outputPortAreas ? m_outputPortAreas() : 0;
+    const uint32_t l = m_outputPortAreas ? m_outputPortAreas() : currentGroupOutputPortCnt();
     const uint32_t t = f != 0 ? f * p * n : a * n;
     SOutputPortCntInfo info;
     info.capacity = std::max(kMinPortsPerBoard * n, t);

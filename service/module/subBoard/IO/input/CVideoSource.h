@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
-// The video an input port carries. Only its signal information is here so far.
+#include "module/subBoard/IO/input/CVideoSourceClip.h"
+
+// The video an input port carries: its signal information, its default name and its crops.
 class CVideoSource {
   public:
     static constexpr uint8_t kSignalPresentBit = 0x01;
@@ -19,7 +22,19 @@ class CVideoSource {
         m_signalInfo = std::move(info);
     }
 
+    std::string GetDefaultVideoName() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_defaultName;
+    }
+    void SetDefaultVideoName(std::string name) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_defaultName = std::move(name);
+    }
+    CVideoSourceClip* getClipObj() { return &m_clips; }
+
   private:
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_signalInfo;
+    std::string m_defaultName;
+    CVideoSourceClip m_clips;
 };
