@@ -11,7 +11,7 @@ void COsdEvent::updateProcessInfo() {
         return;
     }
     reportStartupStep(DEVICE_STARTUP_STEP_OSD, startupStatus::kRunning);
-    spdlog::info("COsdEvent power on: group {} text OSD {}", m_group.getValue(), m_osdId);
+    spdlog::info("COsdEvent power on: group {} text OSD {}", m_group.getValue(), m_osdId.getValue());
     if (CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current()) {
         helper->SetOsdPowerOnDoneStatus(true);
     }

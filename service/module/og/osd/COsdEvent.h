@@ -11,15 +11,15 @@ class COsdEvent : public CProcessBase {
   public:
     static constexpr uint8_t kOpPowerOn = 5;
 
-    COsdEvent(uint8_t operation, SScreenGroupId group, uint8_t osdId)
+    COsdEvent(uint8_t operation, SScreenGroupId group, SOsdId osdId)
         : m_operation(operation), m_group(group), m_osdId(osdId) {}
     uint8_t getOperation() const { return m_operation; }
     SScreenGroupId getGroup() const { return m_group; }
-    uint8_t getOsdId() const { return m_osdId; }
+    SOsdId getOsdId() const { return m_osdId; }
     void updateProcessInfo() override;
 
   private:
     uint8_t m_operation;
     SScreenGroupId m_group;
-    uint8_t m_osdId;
+    SOsdId m_osdId;
 };

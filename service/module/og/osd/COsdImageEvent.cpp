@@ -7,5 +7,5 @@ void COsdImageEvent::updateProcessInfo() {
         spdlog::warn("COsdImageEvent operation {} not handled", m_operation);
         return;
     }
-    spdlog::info("COsdImageEvent power on: group {} picture OSD {}", m_group.getValue(), m_osdId);
+    spdlog::info("COsdImageEvent power on: group {} picture OSD {}", m_group.getValue(), m_osdId.getValue());
 }

@@ -19,7 +19,7 @@ class COsdImageEvent : public CProcessBase {
     static constexpr uint8_t kOpPowerOn = 5;
 
     COsdImageEvent(std::string source, std::string target, uint8_t operation, tagSOsdRefreshCtrl refresh,
-                   SScreenGroupId group, uint8_t osdId)
+                   SScreenGroupId group, SOsdId osdId)
         : m_source(std::move(source)),
           m_target(std::move(target)),
           m_operation(operation),
@@ -28,7 +28,7 @@ class COsdImageEvent : public CProcessBase {
           m_osdId(osdId) {}
     uint8_t getOperation() const { return m_operation; }
     SScreenGroupId getGroup() const { return m_group; }
-    uint8_t getOsdId() const { return m_osdId; }
+    SOsdId getOsdId() const { return m_osdId; }
     void updateProcessInfo() override;
 
   private:
@@ -37,5 +37,5 @@ class COsdImageEvent : public CProcessBase {
     uint8_t m_operation;
     tagSOsdRefreshCtrl m_refresh;
     SScreenGroupId m_group;
-    uint8_t m_osdId;
+    SOsdId m_osdId;
 };

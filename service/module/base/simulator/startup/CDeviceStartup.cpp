@@ -15,6 +15,12 @@
 #include "module/monitor/CMonitorManager.h"
 #include "module/monitor/CMonitoringData.h"
 #include "module/og/COutputGroup.h"
+#include "module/og/COutputGroupLayer.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
+#include "module/og/presetScenes/COgPresetScenesGroup.h"
+#include "module/subBoard/IO/input/CInputBoardSimulator.h"
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
+#include "module/subBoard/IO/input/CVideoSource.h"
 #include "module/og/presetScenes/CUploadPresetScene.h"
 #include "module/subBoard/CentralControlBoard/CCentralCentrolWorker.h"
 #include "module/subBoard/IpBoard/ipcDetectAnswer.h"
@@ -58,7 +64,51 @@ void deviceStartup::pushStartedData(CDeviceSimulatorHelper& helper) {
                                      UM_Direct);
 }
 
+void deviceStartup::refreshOutputGroups() {
+    for (const auto& group : allOutputGroups()) {
+        COutputGroupLayer* layers = group->getLayer();
+        layers->updateLayerInfoValid();
+        layers->updateHDBTLayerInfoValid();
+        layers->ogTopLayerChange();
+        COutputGroupOutPort* ports = group->getOutputPort();
+        ports->updateOutputArea();
+        ports->updateAllParams();
+    }
+}
+
+std::vector<CParamInitWorker::SGroupLayers> deviceStartup::outputGroupLayers() {
+    std::vector<CParamInitWorker::SGroupLayers> out;
+    for (const auto& group : allOutputGroups()) {
+        CParamInitWorker::SGroupLayers entry;
+        entry.groupIndex = group->getOutputGroupIdx().getValue();
+        for (const tagSOGLayerInfo& layer : group->getLayer()->getRawLayers()) {
+            entry.layers.push_back({layer.video.slot, layer.video.videoIdx, layer.video.boardType});
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<bool> deviceStartup::layerSignal(const CParamInitWorker::SLayerSource& layer) {
+    auto* board =
+        dynamic_cast<CInputBoardSimulator*>(subBoardDirectory::find(layer.slot, layer.boardType, true));
+    CInputPortSimulator* port =
+        board != nullptr ? board->getPortSimulator<CInputPortSimulator*>(layer.port) : nullptr;
+    if (port == nullptr) {
+        return std::nullopt;
+    }
+    CVideoSource* source = port->getVideoSource();
+    if (source == nullptr) {
+        return false;
+    }
+    const std::vector<uint8_t> signal = source->GetSignalInfo();
+    return !signal.empty() && (signal[0] & CVideoSource::kSignalPresentBit) != 0;
+}
+
 void deviceStartup::afterStarted() {
+    for (const auto& group : allOutputGroups()) {
+        group->getPreset()->dealCyclicallyThread();
+    }
     auto* light =
         dynamic_cast<CFrontLightSimulator*>(subBoardDirectory::find(kFrontLightSlot, ESubBoardID_Any, true));
     if (light != nullptr) {
@@ -99,6 +149,9 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
     };
     init.initEvents = [] { return CParamInitWorker::initEvents(allOutputGroups(), nullptr); };
     init.paramInitEndPowerOn = [] { CArmToFpgaFrame::getInstance().paramInitEndPowerOn(allOutputGroups()); };
+    init.refreshOutputGroups = [] { refreshOutputGroups(); };
+    init.outputGroupLayers = [] { return outputGroupLayers(); };
+    init.layerSignal = [](const CParamInitWorker::SLayerSource& layer) { return layerSignal(layer); };
     init.releaseOutputPorts = [] { CArmToFpgaFrame::getInstance().setDisableOutputPort(); };
     init.startThreadAfterLoadParam = [] {
         if (CThreadManager* threads = CCenterManager::getInstance().getThreadManager()) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include "module/base/simulator/startup/CParamInitWorker.h"
+
 class CDeviceSimulatorHelper;
 class CSelfCheckManager;
 
@@ -18,6 +23,14 @@ void installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfChe
 // Step 1 running, every stored parameter object loaded, step 1 done, then the progress task
 // queued on the worker pool.
 void loadParamsAndStartProgress(CDeviceSimulatorHelper& helper);
+
+// Derived data of every output group brought up to date before the power-on push: which layers
+// are valid and on top, and the output-port areas with all their parameters.
+void refreshOutputGroups();
+// The layers of every output group, for the output watcher.
+std::vector<CParamInitWorker::SGroupLayers> outputGroupLayers();
+// Whether the input behind a layer has a signal; nothing when its board or port is not there.
+std::optional<bool> layerSignal(const CParamInitWorker::SLayerSource& layer);
 
 // What a host needs once the start is complete: the camera list, then the slot cards and the
 // preset scenes, each as one immediate batch.

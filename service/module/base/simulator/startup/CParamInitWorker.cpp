@@ -8,6 +8,8 @@
 #include "module/og/backgroundImage/CBackgroundImageProcess.h"
 #include "module/og/osd/COsdEvent.h"
 #include "module/og/osd/COsdImageEvent.h"
+#include "module/og/osd/COutputGroupOsd.h"
+#include "module/og/osd/COutputGroupOsdPicture.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/subBoard/IO/input/CStationLogoEvent.h"
 #include "platform/Clock.h"
@@ -57,6 +59,24 @@ std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initStationLogoEvents
 std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initOsdEvents(
     const std::vector<std::shared_ptr<COutputGroup>>& groups) {
     std::vector<std::shared_ptr<CBaseEvent>> events;
+    for (const auto& group : groups) {
+        if (!group) {
+            continue;
+        }
+        // A group's picture OSDs are restored in preference to its text OSDs.
+        const std::set<SOsdId> pictures = group->getOsdPic()->getEnabledOsd(COutputGroupOsdSet::kTypePicture);
+        if (!pictures.empty()) {
+            events.push_back(std::make_shared<COsdImageEvent>(
+                std::string(), std::string(), COsdImageEvent::kOpPowerOn, tagSOsdRefreshCtrl{},
+                group->getOutputGroupIdx(), *pictures.begin()));
+            continue;
+        }
+        const std::set<SOsdId> texts = group->getOsd()->getEnabledOsd(COutputGroupOsdSet::kTypeText);
+        if (!texts.empty()) {
+            events.push_back(std::make_shared<COsdEvent>(COsdEvent::kOpPowerOn, group->getOutputGroupIdx(),
+                                                         *texts.begin()));
+        }
+    }
     return events;
 }
 
@@ -76,6 +96,7 @@ std::vector<std::shared_ptr<CBaseEvent>> CParamInitWorker::initEvents(
     for (auto& e : initBkgEvent(groups)) {
         events.push_back(std::move(e));
     }
+    spdlog::info("CParamInitWorker::initEvents events {}", events.size());
     return events;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "module/subBoard/base/SubBoardDefine.h"
 #include "runtime/worker/CBaseEvent.h"
 #include "runtime/worker/CWorker.h"
 
@@ -23,6 +24,7 @@ class CParamInitWorker : public CWorker, public CEventCreator {
     struct SLayerSource {
         uint16_t slot = 0;
         uint8_t port = 0;
+        ESubBoardID boardType = ESubBoardID_Any;
     };
     struct SGroupLayers {
         uint8_t groupIndex = 0;
