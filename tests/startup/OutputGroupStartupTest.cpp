@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "boards/FakeChassis.h"
-#include "models/common/CDifferenceTypeFactory.h"
+#include "startup/ChassisFixture.h"
+
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/startup/CDeviceStartup.h"
 #include "module/og/COutputGroupLayer.h"
@@ -9,7 +9,6 @@
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
 #include "module/subBoard/IO/input/CVideoSource.h"
-#include "support/TempDeviceRoot.h"
 
 namespace {
 
@@ -37,22 +36,7 @@ class InBoard : public CInputBoardSimulator {
     }
 };
 
-struct GroupStartup : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
-
-    void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
-    }
-    void TearDown() override {
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
-    }
+struct GroupStartup : ChassisFixture {
     static tagSOGLayerInfo layerOn(uint16_t slot, uint8_t port) {
         tagSOGLayerInfo l;
         l.video.slot = slot;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "startup/ChassisFixture.h"
+
 #include <chrono>
 #include <algorithm>
 #include <thread>
 
-#include "boards/FakeChassis.h"
 #include "core/loop/CLibevent.h"
-#include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/dualMachine/CDualMachineHoStandby.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
@@ -14,7 +14,6 @@
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/emu/EmulatedFpga.h"
 #include "runtime/common/CSingleton.h"
-#include "support/TempDeviceRoot.h"
 
 using namespace platform::emu;
 
@@ -42,16 +41,9 @@ class InBoard : public CInputBoardSimulator {
     void updateAllPortIdx() override {}
 };
 
-struct PowerOnFrames : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
-
+struct PowerOnFrames : ChassisFixture {
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         EmulatedFpga::instance().clearRecords();
         CSingleton<CLibevent>::getInstance().setChannelWriter(
             FrameChannelType_ATF_LAN, [](const auto& frame) {
@@ -60,9 +52,7 @@ struct PowerOnFrames : ::testing::Test {
     }
     void TearDown() override {
         CSingleton<CLibevent>::getInstance().setChannelWriter(FrameChannelType_ATF_LAN, nullptr);
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
     static std::vector<Bytes> framesAtFpga(size_t atLeast) {
         std::vector<Bytes> out;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "boards/FakeChassis.h"
-#include "models/common/CDifferenceTypeFactory.h"
+#include "startup/ChassisFixture.h"
+
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/startup/CParamInitWorker.h"
 #include "module/og/backgroundImage/CBackgroundImageProcess.h"
@@ -12,26 +12,10 @@
 #include "module/subBoard/IO/input/CStationLogoEvent.h"
 #include "runtime/worker/CWorkerManager.h"
 #include "support/CapturedLog.h"
-#include "support/TempDeviceRoot.h"
 
 namespace {
 
-struct RestorationChain : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
-
-    void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
-    }
-    void TearDown() override {
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
-    }
+struct RestorationChain : ChassisFixture {
     // "<kind> <detail>" of each event in chain order.
     static std::vector<std::string> describe(const std::vector<std::shared_ptr<CBaseEvent>>& events) {
         std::vector<std::string> out;

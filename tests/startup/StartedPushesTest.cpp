@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "boards/FakeChassis.h"
-#include "models/common/CDifferenceTypeFactory.h"
+#include "startup/ChassisFixture.h"
+
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
@@ -10,7 +10,6 @@
 #include "module/subBoard/IpBoard/ipcDetectAnswer.h"
 #include "module/subBoard/detectAnswer/CUploadSubBoardManager.h"
 #include "module/subBoard/frontLight/CFrontLightSimulator.h"
-#include "support/TempDeviceRoot.h"
 
 namespace {
 
@@ -22,24 +21,16 @@ class Card : public CSubBoardSimulator {
     }
 };
 
-struct StartedPushes : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
+struct StartedPushes : ChassisFixture {
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         host = std::make_unique<CActiveUploadDataThread>();
     }
     void TearDown() override {
         host.reset();
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
     CFrontLightSimulator* addFrontLight(uint8_t valid) {
         auto* light = chassis->add(new CFrontLightSimulator(kFrontLightSlot, ESubBoardID_FrontLight,
