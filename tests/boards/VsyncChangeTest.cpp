@@ -4,13 +4,38 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/eventCenter/EventMsgCenterManager.h"
 #include "module/og/CDetect0055.h"
+#include "module/subBoard/IO/input/CInputBoardSimulator.h"
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
+#include "module/subBoard/IO/input/CVideoSource.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/ByteOrder.h"
+#include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 
 namespace {
+
+constexpr auto kInputType = static_cast<ESubBoardID>(33);
+
+// An input card whose port 0 carries a named video.
+class NamedInputCard : public CInputBoardSimulator {
+  public:
+    NamedInputCard(uint16_t slot, const std::string& name)
+        : CInputBoardSimulator(slot, kInputType, EBoardSET_Input, 1, nullptr) {
+        SetBoardKey(slot, kInputType, EBoardSET_Input, 1);
+        SetBoardValid(1);
+        auto* port = createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
+                                                              SFpgaChipPort(0), this);
+        port->setPortIdxToBoard(0);
+        auto source = std::make_shared<CVideoSource>();
+        source->SetDefaultVideoName(name);
+        port->setVideoSource(source);
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+};
 
 struct VsyncChange : ::testing::Test {
     TempDeviceRoot root;
@@ -32,7 +57,7 @@ struct VsyncChange : ::testing::Test {
         CDifferenceTypeFactory::resetCacheForTest();
     }
     std::shared_ptr<COutputGroup> group(uint8_t idx) {
-        return chassis->groups.createOutputGroup(SScreenGroupId(idx));
+        return helper->getOgManger()->createOutputGroup(SScreenGroupId(idx));
     }
     static void moveSync(const std::shared_ptr<COutputGroup>& g, uint16_t slot) {
         tagSOGVsyncInfo info;
@@ -147,4 +172,107 @@ TEST_F(VsyncChange, PushedBlocksCarryTheirAnswerHeaders) {
     ASSERT_EQ(vsync.doDetect(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 8),
               (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0x55, 0x00, 8, 0}));
+}
+
+TEST_F(VsyncChange, BackPlaneChangeIsPublishedWithTheGroupAndItsSync) {
+    chassis->add(new NamedInputCard(0x1001, "HDMI-1"));
+    struct Case {
+        const char* what;
+        uint8_t screenType;
+        tagSOGVsyncInfo sync;
+        int32_t statusCode;
+        int32_t interval;
+        std::string input;
+        std::string groupType;
+    };
+    auto sync = [](uint8_t type, uint16_t slot, uint8_t port, float interval) {
+        tagSOGVsyncInfo s;
+        s.sourceType = type;
+        s.slot = slot;
+        s.boardType = kInputType;
+        s.portIdx = port;
+        s.realFpgaFrameInterval = interval;
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"input, short interval", 0, sync(0, 0x1001, 0, 4.9f), 1, 4, "HDMI-1", "videoOutput"},
+        {"input, at the limit", 1, sync(0, 0x1001, 0, 5.0f), 0, 5, "HDMI-1", "netPortOutput"},
+        {"input port missing", 0, sync(0, 0x1001, 3, 16.6f), 0, 16, "", "videoOutput"},
+        {"external sync", 0, sync(1, 0x1001, 0, 16.6f), 0, 16, "", "videoOutput"},
+        {"interval not a number", 0, sync(2, 0, 0, std::nanf("")), 0, 0, "", "videoOutput"},
+    };
+    auto g = group(4);
+    g->getBasePara()->SetOGName("Lobby");
+    g->getLayer()->setCanvas({1920, 1080});
+    uint32_t value = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g->getBasePara()->SetOGScreenType(c.screenType);
+        g->getVsync()->setVsyncInfo(c.sync);
+        CapturedLog log;
+        helper->DealVsyncChange(syncInfo({{4, ++value}}));
+        EXPECT_EQ(log.count("EventMsgCenterManager::publishOgVsyncEvent"), 1);
+        const auto [basic, vsync] = EventMsgCenterManager::getInstance().getOgVsyncEvents().back();
+        EXPECT_EQ(basic.screengroupid(), 4u);
+        EXPECT_EQ(basic.screengroupname(), "Lobby");
+        EXPECT_EQ(basic.screengrouptype(), c.groupType);
+        EXPECT_EQ(basic.width(), 1920u);
+        EXPECT_EQ(basic.height(), 1080u);
+        EXPECT_EQ(vsync.statuscode(), c.statusCode);
+        EXPECT_EQ(vsync.realfpgeframeinterval(), c.interval);
+        EXPECT_EQ(vsync.type(), c.sync.sourceType);
+        EXPECT_EQ(vsync.input_source(), c.input);
+        EXPECT_EQ(vsync.details(), 1);
+    }
+    takePushes();
+
+    // No change, a fading group, a group out of the record's range: nothing published; the
+    // last one is named in the log.
+    g->getFade()->setFadeWork(true);
+    auto far = group(25);
+    far->getBasePara()->SetOGName("Far wall");
+    CapturedLog log;
+    helper->DealVsyncChange(syncInfo({{4, ++value}}));
+    EXPECT_EQ(log.count("EventMsgCenterManager::publishOgVsyncEvent"), 0);
+    EXPECT_TRUE(log.contains("og Far wall : groupIdx out of range!!!"));
+    EXPECT_TRUE(takePushes().empty());
+}
+
+TEST_F(VsyncChange, BackPlaneChangeResendsTheOverlaysOnceInitialised) {
+    auto plain = group(0);
+    auto picture = group(1);
+    auto video = group(2);
+    picture->getOsdPic()->setOsdEnabled(SOsdId(3), true);
+    picture->getOsd()->setOsdEnabled(SOsdId(1), true);
+    tagSOsdVideoInfo window;
+    window.enable = true;
+    video->getOsdVideo()->setOsdVideoInfos({window});
+    tagSOGOutputPortArea area;
+    area.board = SBoard(0x2001, static_cast<ESubBoardID>(146));
+    area.rect.width = 64;
+    area.rect.height = 32;
+    area.valid = true;
+    video->getOutputPort()->setOutputPortAreas({area});
+
+    // Before the parameter initialisation has finished the overlays are left alone.
+    size_t before = sends();
+    helper->DealVsyncChange(syncInfo({{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(sends(), before);
+    EXPECT_EQ(video->getOsdVideo()->getSendCount(), 0u);
+    EXPECT_EQ(video->getOutputPort()->getOutBoardLoadInfo().at(area.board), 64u * 32u)
+        << "the board load is recomputed on every change";
+
+    // Afterwards: the picture group's layer frames (which carry its pictures), the video group's
+    // windows; the group without overlays sends nothing.
+    helper->onParamInitDone();
+    before = sends();
+    helper->DealVsyncChange(syncInfo({{0, 2}, {1, 2}, {2, 2}}));
+    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
+    ASSERT_EQ(sent.size(), before + 2);
+    EXPECT_EQ(sent[before].kinds, (std::set<EFpgaParamKind>{34}));
+    EXPECT_EQ(sent[before].groups, 1u);
+    EXPECT_EQ(video->getOsdVideo()->getSendCount(), 1u);
+    // Both reports: one push per group, then the audio-support push.
+    EXPECT_EQ(takePushes(), (Lines{"CUpload0055:0,", "CUpload0055:1,", "CUpload0055:2,", "CUpload06d8",
+                                   "CUpload0055:0,", "CUpload0055:1,", "CUpload0055:2,", "CUpload06d8"}));
 }

@@ -1,0 +1,28 @@
+#include "module/eventCenter/EventMsgCenterManager.h"
+
+#include <spdlog/spdlog.h>
+
+EventMsgCenterManager& EventMsgCenterManager::getInstance() {
+    static EventMsgCenterManager instance;
+    return instance;
+}
+
+void EventMsgCenterManager::publishOgVsyncEvent(const OutputGroupBasic& basic,
+                                                const OutputGroupVsync& vsync) {
+    spdlog::info(
+        "EventMsgCenterManager::publishOgVsyncEvent og{} name{} type{} w{} h{} statusCode{} interval{} "
+        "vsyncType{} input{}",
+        basic.screengroupid(), basic.screengroupname(), basic.screengrouptype(), basic.width(),
+        basic.height(), vsync.statuscode(), vsync.realfpgeframeinterval(), vsync.type(),
+        vsync.input_source());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ogVsyncEvents.emplace_back(basic, vsync);
+    while (m_ogVsyncEvents.size() > kKeptEvents) {
+        m_ogVsyncEvents.pop_front();
+    }
+}
+
+std::vector<EventMsgCenterManager::OgVsyncEvent> EventMsgCenterManager::getOgVsyncEvents() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_ogVsyncEvents.begin(), m_ogVsyncEvents.end()};
+}

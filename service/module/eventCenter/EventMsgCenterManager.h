@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "module/eventCenter/EventMessageRecords.h"
+
+// The one publisher of domain events. Until the events have their transport to the observers,
+// a published event is logged and kept among the latest events, where readers find it.
+class EventMsgCenterManager {
+  public:
+    // Older events give way beyond this many.
+    static constexpr size_t kKeptEvents = 64;
+
+    using OgVsyncEvent = std::pair<OutputGroupBasic, OutputGroupVsync>;
+
+    static EventMsgCenterManager& getInstance();
+
+    void publishOgVsyncEvent(const OutputGroupBasic& basic, const OutputGroupVsync& vsync);
+    // The latest vsync events, oldest first.
+    std::vector<OgVsyncEvent> getOgVsyncEvents() const;
+
+  private:
+    EventMsgCenterManager() = default;
+
+    mutable std::mutex m_mutex;
+    std::deque<OgVsyncEvent> m_ogVsyncEvents;
+};
