@@ -53,8 +53,13 @@ FrameList CFpgaToArmFrameee::process() {
                   bytes::getLE16(d + kOffPort), flags & kPortValid);
     if ((flags & kPortValid) != 0) {
         // The host knows the port by its device-wide index, the FPGA by chip and chip port.
-        auto* board = dynamic_cast<COutputBoardSimulator*>(
-            subBoardDirectory::find(slot, static_cast<ESubBoardID>(d[kOffBoardType]), true));
+        COutputBoardSimulator* board = nullptr;
+        for (auto* b : subBoardDirectory::all<COutputBoardSimulator*>(true)) {
+            if (b->GetSlot() == slot && b->GetBoardType() == d[kOffBoardType]) {
+                board = b;
+                break;
+            }
+        }
         auto* port = board != nullptr
                          ? board->getPortSimulator<COutputPortSimulator*>(
                                SAllChipIdx(d[kOffChipIdx]), SFpgaChipPort(bytes::getLE16(d + kOffPort)))
