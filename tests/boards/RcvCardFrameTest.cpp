@@ -14,6 +14,7 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/subBoard/CSubBoardFactory.h"
 #include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
 #include "module/subBoard/IO/output/CNetportSimulator.h"
@@ -217,6 +218,52 @@ TEST_F(RcvCardFixture, EveryPortGoesToEachChipWithALinkedPortOfEveryAvailableCar
                                      hex(onLink(command(6, 132, 2, 0, 3, 0xFFFF, 0, data)))};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
+}
+
+TEST_F(RcvCardFixture, EveryPortOfAGroupGoesToTheGroupsCardsOnly) {
+    addBackBoard();
+    const auto type = static_cast<ESubBoardID>(132);
+    chassis->add(new NetportCard(4, type, {{1, 0, 0, true}}));
+    chassis->add(new NetportCard(5, type, {{1, 0, 40, true}, {2, 0, 50, true}}));
+    chassis->add(new NetportCard(6, type, {{2, 0, 80, true}}));
+    auto withAreas = [&](uint8_t id, const std::vector<SBoard>& boards) {
+        auto og = chassis->groups.createOutputGroup(SScreenGroupId(id));
+        std::vector<tagSOGOutputPortArea> areas;
+        for (const SBoard& b : boards) {
+            tagSOGOutputPortArea a;
+            a.board = b;
+            areas.push_back(a);
+        }
+        og->getOutputPort()->setOutputPortAreas(areas);
+    };
+    withAreas(2, {SBoard(6, type), SBoard(4, type), SBoard(6, type)});
+    withAreas(3, {SBoard(9, type)});  // a card that is not in the chassis
+    withAreas(4, {});
+
+    const uint8_t data = 0x3C;
+    tagSSendToRcvHeader h{kAll, 2, 0x01};
+    CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(2), &h, &data, 1, CframeIntervalUs(5000));
+    auto sent = waitPackets(2);
+    ASSERT_EQ(sent.size(), 2u);
+    std::vector<std::string> got = {hex(sent[0]), hex(sent[1])};
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = {hex(onLink(command(4, 132, 1, 1, 2, 0xFFFF, 0, data))),
+                                     hex(onLink(command(6, 132, 2, 1, 2, 0xFFFF, 0, data)))};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+
+    // Groups without a card of the chassis send nothing: only the marker that follows arrives.
+    for (uint8_t id : {3, 4}) {
+        SCOPED_TRACE(int(id));
+        EmulatedFpga::instance().clearRecords();
+        tagSSendToRcvHeader g{kAll, id, 0x01};
+        CArmToRcvCardFrame::sendToRcv(SGlobalPort(kAll), SScreenGroupId(id), &g, &data, 1,
+                                      CframeIntervalUs(0));
+        sendMarker(static_cast<uint8_t>(0xD0 + id));
+        auto only = waitPackets(1);
+        ASSERT_EQ(only.size(), 1u);
+        EXPECT_EQ(only[0][32 + 23], 0xD0 + id);
+    }
 }
 
 TEST_F(RcvCardFixture, OnePortGoesToItsCardChipAndChipPort) {
@@ -552,14 +599,15 @@ TEST_F(TransparentCommand, OversizedRequestIsDumpedWithTheRequestBeforeItAndNotK
     CapturedLog log;
     run(big);
     run(big);
-    const auto lines = log.lines();
+    // The dump lines, in order (other threads may log between them).
     std::vector<std::string> dumps;
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == "CArmToRcvCardFrame::sendToRcv, lastBuf:" ||
-            lines[i] == "CArmToRcvCardFrame::sendToRcv, len=3434, currBuf:") {
-            dumps.push_back(lines[i + 1]);
+    for (const auto& line : log.lines()) {
+        if (line.rfind(" cd  00  00 ", 0) == 0) {
+            dumps.push_back(line);
         }
     }
+    EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv, lastBuf:"), 2);
+    EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv, len=3434, currBuf:"), 2);
     EXPECT_EQ(dumps, (std::vector<std::string>{firstBytes(before), firstBytes(big), firstBytes(before),
                                                firstBytes(big)}));
     EXPECT_EQ(log.count("CArmToRcvCardFrame::sendToRcv len3434"), 2) << "the data itself was handed on";

@@ -10,6 +10,7 @@
 #include "core/interface/CDataManager.h"
 #include "core/loop/CLibevent.h"
 #include "module/og/COutputGroup.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
@@ -174,11 +175,17 @@ void CArmToRcvCardFrame::sendToRcv(SGlobalPort port, SScreenGroupId group, const
         std::vector<CSubBoardSimulator*> boards;
         if ((flags & tagSSendToRcvHeader::kFlagGroupOnly) != 0) {
             COutputGroupManger* groups = dir != nullptr ? dir->outputGroups() : nullptr;
-            if (groups == nullptr || groups->getOutputGroup(group) == nullptr) {
+            const auto og = groups != nullptr ? groups->getOutputGroup(group) : nullptr;
+            if (og == nullptr) {
                 return;
             }
-            // The group's output boards come with its output-port areas; until then a group
-            // reaches no board.
+            const auto keys = og->getOutputPort()->getOutputBoardKeys();
+            const std::set<SBoard> wanted(keys.begin(), keys.end());
+            for (CSubBoardSimulator* b : subBoardDirectory::boards(true)) {
+                if (wanted.count(b->getBoardKey()) != 0) {
+                    boards.push_back(b);
+                }
+            }
         } else {
             boards = subBoardDirectory::boards(true);
         }
