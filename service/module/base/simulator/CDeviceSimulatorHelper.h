@@ -47,6 +47,8 @@ class CEventCreator;
 class CUpgradeFileProcess;
 class CDualMachineHoStandby;
 class COutputGroupManger;
+struct tagSOGLayerVideo;
+struct SVibVideoMultiClip;
 
 // Builds, owns, loads and saves the device-wide data objects and keeps the flags that gate the
 // service during start-up (the parameter-ready flag opens the save thread). Managers of other
@@ -174,6 +176,9 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     // ---- inputs behind layers ----
     // Whether the input port has a signal.
     bool GetVibVideoSourceConnect(uint16_t slot, ESubBoardID boardType, uint8_t portIdx);
+    // The rectangle of the source picture the group's layer shows; true when clip was filled.
+    bool GetLayerVibVideoClipInfoToFpga(SScreenGroupId group, uint8_t layerIdx, const tagSOGLayerVideo& video,
+                                        SVibVideoMultiClip& clip);
 
     // ---- start-up: steps and progress, board checks, power supplies, web data ----
     CDeviceBootManger* getDeviceBootManger() const { return m_bootManager.get(); }
