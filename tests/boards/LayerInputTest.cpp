@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeChassis.h"
+#include "TestInputCard.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
@@ -16,35 +17,17 @@ namespace {
 constexpr auto kType = static_cast<ESubBoardID>(33);
 
 // An input card with two ports; the first one carries video.
-class InputCard : public CInputBoardSimulator {
+class InputCard : public TestInputCard<> {
   public:
-    explicit InputCard(uint16_t slot) : CInputBoardSimulator(slot, kType, EBoardSET_Input, 1, nullptr) {
-        SetBoardKey(slot, kType, EBoardSET_Input, 1);
-        SetBoardValid(1);
-        for (uint16_t i = 0; i < 2; ++i) {
-            auto* port = createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
-                                                                  SFpgaChipPort(i), this);
-            port->setPortIdxToBoard(static_cast<uint8_t>(i));
-        }
-        getPortSimulator<CInputPortSimulator*>(0)->setVideoSource(source);
-    }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
-
-    std::shared_ptr<CVideoSource> source = std::make_shared<CVideoSource>();
+    explicit InputCard(uint16_t slot) : TestInputCard(slot, kType) {}
 };
 
 // An IP input board with one stitched view.
-class IpCard : public CInputBoardIPx2Simulator {
+class IpCard : public TestInputCard<CInputBoardIPx2Simulator> {
   public:
-    explicit IpCard(uint16_t slot)
-        : CInputBoardIPx2Simulator(slot, ESubBoardID_IpInput, EBoardSET_Input, 1, nullptr) {
-        SetBoardKey(slot, ESubBoardID_IpInput, EBoardSET_Input, 1);
-        SetBoardValid(1);
+    explicit IpCard(uint16_t slot) : TestInputCard(slot, ESubBoardID_IpInput, 0) {
         getIpcJointListData()->setVibIpcJointInfo({5, 1920, 1080});
     }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
 };
 
 struct LayerInput : ::testing::Test {

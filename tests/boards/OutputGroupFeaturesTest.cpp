@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeChassis.h"
+#include "TestInputCard.h"
 #include "module/og/COutputGroup.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
@@ -13,17 +14,9 @@ constexpr auto kInput = static_cast<ESubBoardID>(33);
 constexpr auto kOutput = static_cast<ESubBoardID>(146);
 
 // A card with one port (index 0); the board type says what it stands for.
-class Card : public CInputBoardSimulator {
+class Card : public TestInputCard<> {
   public:
-    Card(uint16_t slot, ESubBoardID type) : CInputBoardSimulator(slot, type, EBoardSET_Input, 1, nullptr) {
-        SetBoardKey(slot, type, EBoardSET_Input, 1);
-        SetBoardValid(1);
-        auto* port = createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
-                                                              SFpgaChipPort(0), this);
-        port->setPortIdxToBoard(0);
-    }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
+    Card(uint16_t slot, ESubBoardID type) : TestInputCard(slot, type, 1) {}
 };
 
 struct OutputGroupFeatures : ::testing::Test {

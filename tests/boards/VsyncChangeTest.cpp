@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeChassis.h"
+#include "TestInputCard.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
@@ -20,21 +21,11 @@ namespace {
 constexpr auto kInputType = static_cast<ESubBoardID>(33);
 
 // An input card whose port 0 carries a named video.
-class NamedInputCard : public CInputBoardSimulator {
+class NamedInputCard : public TestInputCard<> {
   public:
-    NamedInputCard(uint16_t slot, const std::string& name)
-        : CInputBoardSimulator(slot, kInputType, EBoardSET_Input, 1, nullptr) {
-        SetBoardKey(slot, kInputType, EBoardSET_Input, 1);
-        SetBoardValid(1);
-        auto* port = createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
-                                                              SFpgaChipPort(0), this);
-        port->setPortIdxToBoard(0);
-        auto source = std::make_shared<CVideoSource>();
+    NamedInputCard(uint16_t slot, const std::string& name) : TestInputCard(slot, kInputType, 1) {
         source->SetDefaultVideoName(name);
-        port->setVideoSource(source);
     }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
 };
 
 struct VsyncChange : ::testing::Test {
