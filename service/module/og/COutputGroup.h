@@ -13,11 +13,14 @@
 #include "module/og/COutputGroup3D.h"
 #include "module/og/COutputGroupBasePara.h"
 #include "module/og/COutputGroupLayer.h"
+#include "module/og/color/COutputGroupColor.h"
 #include "module/og/osd/COutputGroupOsd.h"
 #include "module/og/osd/COutputGroupOsdPicture.h"
 #include "module/og/osd/COutputGroupOsdVideo.h"
 #include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/og/presetScenes/COgPresetScenesGroup.h"
+#include "module/og/realtimeParam/COutputGroupRealTimeParam.h"
+#include "module/og/vsync/COutputGroupVsync.h"
 #include "runtime/common/TypedIndex.h"
 
 // One byte per output group: the automatic frequency-multiplication state the back plane measures.
@@ -54,83 +57,6 @@ class COutputGroupFreqMult {
     mutable std::mutex m_mutex;
     tagUAutoFreqMultInfo m_auto;
     tagSFreqMultInfo m_info;
-};
-
-// The group's colour: its own brightness, the automatic brightness the back plane measures and
-// the colour-temperature record.
-class COutputGroupColor {
-  public:
-    static constexpr uint8_t kLinearBrightnessFlag = 0x02;
-
-    std::vector<uint8_t> GetOGColorTemperature() const;
-    void setOGColorTemperature(std::vector<uint8_t> record);
-    uint8_t GetOGBright() const;
-    void setOGBright(uint8_t bright);
-    // 1 when enable or value changed.
-    int32_t SetOGAutoBright(uint8_t enable, uint8_t value);
-    void SetOGAutoBrightEnable(uint8_t enable);
-    uint8_t getAutoBrightEnable() const;
-    uint8_t getAutoBrightValue() const;
-    // Pushes the group's colour parameters to the host.
-    void paramChangeNotify(uint16_t ansHeaderType, uint32_t value);
-    uint32_t getNotifyCount() const { return m_notifies.load(); }
-
-  private:
-    mutable std::mutex m_mutex;
-    std::vector<uint8_t> m_colorTemperature = std::vector<uint8_t>(8, 0);
-    uint8_t m_bright = 255;
-    uint8_t m_autoEnable = 0;
-    uint8_t m_autoValue = 0;
-    std::atomic<uint32_t> m_notifies{0};
-};
-
-// Real-time parameters: whether the group's output boards run as backup.
-class COutputGroupRealTimeParam {
-  public:
-    explicit COutputGroupRealTimeParam(class COutputGroup* group) : m_group(group) {}
-    // Re-applies the backup work mode from the output boards' backup flags; true when it changed.
-    bool updateBackupWorkMode();
-    void setBackupBoardFlags(const std::vector<bool>& flags);
-
-  private:
-    COutputGroup* m_group;
-    std::mutex m_mutex;
-    std::vector<bool> m_flags;
-    bool m_backupWork = false;
-};
-
-// The vsync a group runs on.
-struct tagSOGVsyncInfo {
-    // 0: the group follows an input (slot, board type, port); else an external or internal sync.
-    uint8_t sourceType = 0;
-    uint16_t slot = 0;
-    uint8_t boardType = 0;
-    uint8_t portIdx = 0;
-    float realFpgaFrameInterval = 0.0f;
-
-    bool operator==(const tagSOGVsyncInfo& o) const {
-        return sourceType == o.sourceType && slot == o.slot && boardType == o.boardType &&
-               portIdx == o.portIdx && realFpgaFrameInterval == o.realFpgaFrameInterval;
-    }
-    bool operator!=(const tagSOGVsyncInfo& o) const { return !(*this == o); }
-};
-
-// The group's vsync: the source it runs on and the external sync value the back plane reports.
-class COutputGroupVsync {
-  public:
-    // True when the vsync the group runs on differs from the one last reported by this call.
-    bool CalCurrentVsync();
-    tagSOGVsyncInfo GetVsyncInfo() const;
-    void setVsyncInfo(const tagSOGVsyncInfo& info);
-    // True when the back plane's value for the group changed.
-    bool updateBP_realEXTVsyncInfo(uint32_t value);
-    uint32_t getBP_realEXTVsyncInfo() const;
-
-  private:
-    mutable std::mutex m_mutex;
-    tagSOGVsyncInfo m_current;
-    tagSOGVsyncInfo m_reported;
-    uint32_t m_extVsync = 0;
 };
 
 // The group's fade: while it works, sync changes wait.

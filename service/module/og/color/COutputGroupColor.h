@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The group's colour: its own brightness, the automatic brightness the back plane measures and
+// the colour-temperature record.
+class COutputGroupColor {
+  public:
+    static constexpr uint8_t kLinearBrightnessFlag = 0x02;
+
+    std::vector<uint8_t> GetOGColorTemperature() const;
+    void setOGColorTemperature(std::vector<uint8_t> record);
+    uint8_t GetOGBright() const;
+    void setOGBright(uint8_t bright);
+    // 1 when enable or value changed.
+    int32_t SetOGAutoBright(uint8_t enable, uint8_t value);
+    void SetOGAutoBrightEnable(uint8_t enable);
+    uint8_t getAutoBrightEnable() const;
+    uint8_t getAutoBrightValue() const;
+    // Pushes the group's colour parameters to the host.
+    void paramChangeNotify(uint16_t ansHeaderType, uint32_t value);
+    uint32_t getNotifyCount() const { return m_notifies.load(); }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<uint8_t> m_colorTemperature = std::vector<uint8_t>(8, 0);
+    uint8_t m_bright = 255;
+    uint8_t m_autoEnable = 0;
+    uint8_t m_autoValue = 0;
+    std::atomic<uint32_t> m_notifies{0};
+};
