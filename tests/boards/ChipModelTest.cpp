@@ -14,11 +14,6 @@ tagSBoardTempChipInfo reading(uint16_t t, uint8_t flags = 1) {
     return r;
 }
 
-CChipSimulator fpga(CBaseBoard* board = nullptr) {
-    return CChipSimulator(
-        board, tagSBoardAndSlotChip(SAllChipIdx(0), SSameTypeChipIdx(0), EBoardChipType_FPGA), true);
-}
-
 TEST(ChipModel, FirstReadingStoredUnchangedAndSmallMovesIgnored) {
     CChipSimulator chip(nullptr,
                         tagSBoardAndSlotChip(SAllChipIdx(0), SSameTypeChipIdx(0), EBoardChipType_FPGA), true);

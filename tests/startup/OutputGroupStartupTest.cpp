@@ -25,7 +25,7 @@ class InBoard : public CInputBoardSimulator {
     // A port at the index on the board, with a video source when the signal state is given.
     CInputPortSimulator* addPort(uint8_t index, std::optional<bool> signal) {
         auto* port = createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
-                                                              SFpgaChipPort(index), this);
+                                                              SFpgaChipPort(0x20 + index), this);
         port->setPortIdxToBoard(index);
         if (signal.has_value()) {
             auto source = std::make_shared<CVideoSource>();
@@ -56,15 +56,17 @@ TEST_F(GroupStartup, LayerSignalFollowsTheInputPortBehindTheLayer) {
     chassis->add(new InBoard(0x1001, 0))->addPort(0, false);
 
     using Source = CParamInitWorker::SLayerSource;
+    using Port = CParamInitWorker::SPortSignal;
     struct Case {
         Source layer;
-        std::optional<bool> expected;
+        std::optional<Port> expected;
         const char* what;
     };
+    // The ports sit on FPGA chip ports 0x20 + their index on the board.
     const Case cases[] = {
-        {{0x1000, 0, kInType}, true, "signal present"},
-        {{0x1000, 1, kInType}, false, "signal absent"},
-        {{0x1000, 2, kInType}, false, "port without a video source"},
+        {{0x1000, 0, kInType}, Port{0x20, true}, "signal present"},
+        {{0x1000, 1, kInType}, Port{0x21, false}, "signal absent"},
+        {{0x1000, 2, kInType}, Port{0x22, false}, "port without a video source"},
         {{0x1000, 7, kInType}, std::nullopt, "port not on the board"},
         {{0x1000, 0, static_cast<ESubBoardID>(0x22)}, std::nullopt, "another board type in the slot"},
         {{0x1001, 0, kInType}, std::nullopt, "board not available"},

@@ -165,6 +165,8 @@ TEST(ParamInitChain, EventsAreLinkedInOrder) {
     EXPECT_EQ(CParamInitWorker::chainEvents({}), nullptr);
 }
 
+using Port = CParamInitWorker::SPortSignal;
+
 class OutputWatcher : public ::testing::Test {
   protected:
     void SetUp() override { platform::setClock(&testClock()); }
@@ -208,18 +210,18 @@ TEST_F(OutputWatcher, NoGroupsReleaseAfterThreeSeconds) {
 TEST_F(OutputWatcher, AbsentBoardDoesNotDelayAndMissingSignalHoldsUntilItComes) {
     CParamInitWorker::SGroupLayers ready{0, {{0x1000, 0}}};
     CParamInitWorker::SGroupLayers absent{1, {{0x1010, 0}}};
-    auto signalAll = [](const CParamInitWorker::SLayerSource& l) -> std::optional<bool> {
+    auto signalAll = [](const CParamInitWorker::SLayerSource& l) -> std::optional<Port> {
         if (l.slot == 0x1010) {
             return std::nullopt;
         }
-        return true;
+        return Port{l.port, true};
     };
     EXPECT_LT(run({ready, absent}, signalAll), 3s + 200ms);
 
     std::atomic<bool> signal{false};
     CParamInitWorker::SGroupLayers waiting{2, {{0x1001, 1}}};
-    auto lookup = [&](const CParamInitWorker::SLayerSource& l) -> std::optional<bool> {
-        return l.slot == 0x1001 ? std::optional<bool>(signal.load()) : std::optional<bool>(true);
+    auto lookup = [&](const CParamInitWorker::SLayerSource& l) -> std::optional<Port> {
+        return Port{l.port, l.slot == 0x1001 ? signal.load() : true};
     };
     auto took = run({ready, waiting}, lookup, [&](std::chrono::nanoseconds t) {
         if (t >= 5s) {
@@ -232,8 +234,9 @@ TEST_F(OutputWatcher, AbsentBoardDoesNotDelayAndMissingSignalHoldsUntilItComes) 
 
 TEST_F(OutputWatcher, SignalThatNeverComesReleasesAfterThirtySecondsWithoutPause) {
     CParamInitWorker::SGroupLayers waiting{0, {{0x1001, 1}}};
-    auto took =
-        run({waiting}, [](const CParamInitWorker::SLayerSource&) { return std::optional<bool>(false); });
+    auto took = run({waiting}, [](const CParamInitWorker::SLayerSource& l) {
+        return std::optional<Port>(Port{l.port, false});
+    });
     EXPECT_GT(took, 30s);
     EXPECT_LT(took, 30s + 300ms);
 }

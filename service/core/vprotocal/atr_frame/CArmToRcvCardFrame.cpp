@@ -1,5 +1,4 @@
 #include "core/vprotocal/atr_frame/CArmToRcvCardFrame.h"
-#include "core/vprotocal/atr_frame/RcvParallelOutput.h"
 
 #include <algorithm>
 #include <list>
@@ -9,6 +8,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/loop/CLibevent.h"
+#include "core/output/COutputFrames.h"
 #include "module/og/COutputGroup.h"
 #include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
@@ -202,8 +202,11 @@ void CArmToRcvCardFrame::sendToRcv(SGlobalPort port, SScreenGroupId group, const
                                                         chip.getValue(), interval, flags, groupId, body)));
             }
         }
-        if (!wrappers.empty()) {
-            rcvParallelOutput::send(wrappers);
+        // One parallel frame, so the cards get their packets side by side.
+        CDataManager* dm = CCenterManager::getInstance().getDataManager();
+        if (!wrappers.empty() && dm != nullptr) {
+            dm->setOutputFrame(
+                std::static_pointer_cast<COutputBaseFrame>(std::make_shared<COutputParallelFrame>(wrappers)));
         }
         return;
     }

@@ -89,7 +89,8 @@ std::vector<CParamInitWorker::SGroupLayers> deviceStartup::outputGroupLayers() {
     return out;
 }
 
-std::optional<bool> deviceStartup::layerSignal(const CParamInitWorker::SLayerSource& layer) {
+std::optional<CParamInitWorker::SPortSignal> deviceStartup::layerSignal(
+    const CParamInitWorker::SLayerSource& layer) {
     auto* board =
         dynamic_cast<CInputBoardSimulator*>(subBoardDirectory::find(layer.slot, layer.boardType, true));
     CInputPortSimulator* port =
@@ -97,12 +98,13 @@ std::optional<bool> deviceStartup::layerSignal(const CParamInitWorker::SLayerSou
     if (port == nullptr) {
         return std::nullopt;
     }
-    CVideoSource* source = port->getVideoSource();
-    if (source == nullptr) {
-        return false;
+    CParamInitWorker::SPortSignal state;
+    state.chipPort = port->GetPortIdxToChip().value;
+    if (CVideoSource* source = port->getVideoSource()) {
+        const std::vector<uint8_t> signal = source->GetSignalInfo();
+        state.signal = !signal.empty() && (signal[0] & CVideoSource::kSignalPresentBit) != 0;
     }
-    const std::vector<uint8_t> signal = source->GetSignalInfo();
-    return !signal.empty() && (signal[0] & CVideoSource::kSignalPresentBit) != 0;
+    return state;
 }
 
 void deviceStartup::afterStarted() {

@@ -30,7 +30,7 @@ void refreshOutputGroups();
 // The layers of every output group, for the output watcher.
 std::vector<CParamInitWorker::SGroupLayers> outputGroupLayers();
 // Whether the input behind a layer has a signal; nothing when its board or port is not there.
-std::optional<bool> layerSignal(const CParamInitWorker::SLayerSource& layer);
+std::optional<CParamInitWorker::SPortSignal> layerSignal(const CParamInitWorker::SLayerSource& layer);
 
 // What a host needs once the start is complete: the camera list, then the slot cards and the
 // preset scenes, each as one immediate batch.

@@ -194,17 +194,17 @@ void CParamInitWorker::runOutputWatcher(const std::vector<SGroupLayers>& groups,
             bool groupPassed = true;
             for (const auto& layer : group.layers) {
                 spdlog::info("og_check layer info slot is {} port is {}", layer.slot, layer.port);
-                std::optional<bool> hasSignal = signal ? signal(layer) : std::nullopt;
-                if (!hasSignal.has_value()) {
+                std::optional<SPortSignal> port = signal ? signal(layer) : std::nullopt;
+                if (!port.has_value()) {
                     continue;  // a board or port that is not present never holds the outputs back
                 }
-                spdlog::info("og_check idx is {}", layer.port);
+                spdlog::info("og_check idx is {}", port->chipPort);
                 if (platform::clock().now() - start > kWatcherTimeout) {
                     spdlog::info("og layer info is timeout");
                     call(release);
                     return;
                 }
-                if (!*hasSignal) {
+                if (!port->signal) {
                     spdlog::info("og_check is not connect ");
                     groupPassed = false;
                     break;

@@ -30,8 +30,14 @@ class CParamInitWorker : public CWorker, public CEventCreator {
         uint8_t groupIndex = 0;
         std::vector<SLayerSource> layers;
     };
-    // Signal state of a layer's input port: nothing when the board or port is not present.
-    using SignalLookup = std::function<std::optional<bool>(const SLayerSource&)>;
+    // A present input port behind a layer: its FPGA chip port and whether it has a signal.
+    struct SPortSignal {
+        uint16_t chipPort = 0;
+        bool signal = false;
+        bool operator==(const SPortSignal& o) const { return chipPort == o.chipPort && signal == o.signal; }
+    };
+    // Nothing when the board or port is not present.
+    using SignalLookup = std::function<std::optional<SPortSignal>(const SLayerSource&)>;
 
     // What the worker uses of its neighbours; the device-data helper fills it in when it is built.
     struct SEnvironment {
