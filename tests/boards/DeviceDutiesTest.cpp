@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeChassis.h"
+#include "ChassisFixture.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/network/CNetworkUtils.h"
@@ -30,17 +30,11 @@ class Card : public CSubBoardSimulator {
     }
 };
 
-struct DeviceDuties : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
+struct DeviceDuties : ChassisFixture {
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         host = std::make_unique<CActiveUploadDataThread>();
         platform::emulatedNetworkInterfaces().clear();
         platform::setNetworkInterfaces(&platform::emulatedNetworkInterfaces());
@@ -50,9 +44,7 @@ struct DeviceDuties : ::testing::Test {
     void TearDown() override {
         platform::setNetworkInterfaces(nullptr);
         host.reset();
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
     // Class names pushed since the last call.
     std::vector<std::string> takePushes() {

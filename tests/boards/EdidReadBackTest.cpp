@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "FakeChassis.h"
+#include "ChassisFixture.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/CProcessBase.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
@@ -34,18 +34,12 @@ class VideoOutBoard : public CIOBoardSimluator {
     void updateAllPortIdx() override {}
 };
 
-struct EdidReadBack : ::testing::Test {
-    TempDeviceRoot root;
+struct EdidReadBack : ChassisFixture {
     platform::ManualClock clock;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         // Not started: what the event pushes waits here.
         host = std::make_unique<CActiveUploadDataThread>();
         ASSERT_EQ(CActiveUploadDataThread::current(), host.get());
@@ -54,9 +48,7 @@ struct EdidReadBack : ::testing::Test {
     void TearDown() override {
         platform::setClock(nullptr);
         host.reset();
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
     // The progress values pushed (upper half) and the class names, in order.
     std::vector<std::string> names() {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeChassis.h"
+#include "ChassisFixture.h"
 #include "TestInputCard.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
@@ -30,23 +30,7 @@ class IpCard : public TestInputCard<CInputBoardIPx2Simulator> {
     }
 };
 
-struct LayerInput : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
-
-    void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
-    }
-    void TearDown() override {
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
-    }
-};
+using LayerInput = ChassisFixture;
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "FakeChassis.h"
+#include "ChassisFixture.h"
 #include "core/factory/CObjectFactory.h"
 #include "hostlink/HostFrameBuilder.h"
 #include "models/common/CDifferenceTypeFactory.h"
@@ -61,17 +61,11 @@ std::vector<uint8_t> target(uint16_t slot, uint8_t type, uint8_t program, uint8_
     return r;
 }
 
-struct UpgradeAnswers : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
+struct UpgradeAnswers : ChassisFixture {
     CUpgradeManager* manager = nullptr;
 
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         manager = CCenterManager::getInstance().getUpgradeManager();
         manager->setUpgradeStarted(false);
         manager->setRunUpgrade(false);
@@ -81,8 +75,7 @@ struct UpgradeAnswers : ::testing::Test {
         chassis.reset();
         manager->clearUpgradeQueues();
         manager->setUpgradeStarted(false);
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeChassis.h"
+#include "ChassisFixture.h"
 #include "TestInputCard.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
@@ -28,24 +28,16 @@ class NamedInputCard : public TestInputCard<> {
     }
 };
 
-struct VsyncChange : ::testing::Test {
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulatorHelper> helper;
-    std::unique_ptr<FakeChassis> chassis;
+struct VsyncChange : ChassisFixture {
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        CDifferenceTypeFactory::getInstance();
-        CDifferenceTypeFactory::updateConfigJson(EDeviceID_Varduna, false);
-        helper = std::make_unique<CDeviceSimulatorHelper>(nullptr, root.path() + "/store");
-        chassis = std::make_unique<FakeChassis>(root.path() + "/store");
+        ChassisFixture::SetUp();
         host = std::make_unique<CActiveUploadDataThread>();  // not started: pushes stay queued
     }
     void TearDown() override {
         host.reset();
-        chassis.reset();
-        helper.reset();
-        CDifferenceTypeFactory::resetCacheForTest();
+        ChassisFixture::TearDown();
     }
     std::shared_ptr<COutputGroup> group(uint8_t idx) {
         return helper->getOgManger()->createOutputGroup(SScreenGroupId(idx));

@@ -5,6 +5,7 @@
 #include "../hostlink/LoopSupport.h"
 #include "core/output/CBaseOutputThread.h"
 #include "platform/Clock.h"
+#include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST(FpgaLanOutputThread, WaitFrameSentReturnsAtOnceForAFrameNotBeingSent) {
     InspectableLanThread thread;
     auto f = frame(FrameControlType_UNKNOWN);
     thread.setOutputFrame(f);
-    // Still pending, not part of a transfer: no wait at all.
+    // Still pending, not part of a transfer: one look and no wait at all.
+    CapturedLog log;
     thread.waitFrameSent(f->frameKey(), 0, 1000000);
-    SUCCEED();
+    EXPECT_EQ(log.count("CFpgaLanOutputThread::waitFrameSent true"), 1);
+    EXPECT_EQ(log.count("CFpgaLanOutputThread::waitFrameSent"), 1);
 }

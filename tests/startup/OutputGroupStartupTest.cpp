@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "startup/ChassisFixture.h"
+#include "boards/ChassisFixture.h"
 
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/startup/CDeviceStartup.h"

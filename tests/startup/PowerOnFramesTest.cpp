@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "startup/ChassisFixture.h"
+#include "boards/ChassisFixture.h"
 
 #include <chrono>
 #include <algorithm>

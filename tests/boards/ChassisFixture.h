@@ -9,8 +9,8 @@
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "support/TempDeviceRoot.h"
 
-// The running device as the start-up sees it: device data (with its boot manager and hot-standby
-// settings) over a chassis whose boards and output groups a test lays out.
+// The running device: device data (with its boot manager, hot-standby settings and output groups)
+// over a chassis whose boards and output groups a test lays out.
 struct ChassisFixture : ::testing::Test {
     TempDeviceRoot root;
     std::unique_ptr<CDeviceSimulatorHelper> helper;
