@@ -13,6 +13,7 @@
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "runtime/timer/CTimer1s.h"
 #include "module/base/simulator/startup/CDeviceStartup.h"
+#include "runtime/app/BuildInfo.h"
 #include "runtime/app/CApplication.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     }
 
     CLog::sys_info("\n\n");
-    CLog::sys_info("rk-ver: build time {}, git {}", TRELLAN_BUILD_TIME, TRELLAN_GIT_COMMIT);
+    CLog::sys_info("rk-ver: build time {}, git {}", buildinfo::buildTime(), buildinfo::gitCommit());
     CLog::sys_flush();
 
     lockProgramFileWait();

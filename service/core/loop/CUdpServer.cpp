@@ -1,4 +1,5 @@
 #include "core/loop/CUdpServer.h"
+#include "runtime/app/BuildInfo.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -166,7 +167,7 @@ void CUdpServer::reply(const sockaddr_in& to, const void* data, size_t len) {
 }
 
 std::string CUdpServer::versionText() {
-    return std::string("rk-ver: build time ") + TRELLAN_BUILD_TIME + "svn " + TRELLAN_GIT_COMMIT;
+    return std::string("rk-ver: build time ") + buildinfo::buildTime() + "svn " + buildinfo::gitCommit();
 }
 
 void CUdpServer::handleDatagram(const uint8_t* data, size_t count, const sockaddr_in& sender) {
