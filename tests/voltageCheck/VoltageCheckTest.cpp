@@ -164,10 +164,8 @@ TEST(SelfCheckRoutes, WithoutCommunicationObjectRoutesAreOnlyLogged) {
 TEST(VoltageCheckOnEmulatedChassis, ReportCarriesTheBoardsVoltages) {
     TempDeviceRoot root;
     std::string config;
-    // The shipped table, found from this file's place in the checkout.
-    std::string here = __FILE__;
-    std::string checkout = here.substr(0, here.rfind("/tests/"));
-    ASSERT_TRUE(platform::readWholeFile(checkout + "/service/config/boardVoltage.json", config));
+    // The shipped table of the checkout the tests were built from.
+    ASSERT_TRUE(platform::readWholeFile(TRELLAN_TEST_SOURCE_DIR "/service/config/boardVoltage.json", config));
     root.writeFile(CVoltageMonitor::kConfigFile, config);
     CVoltageMonitor monitor(nullptr);
     auto chassis = platform::emu::ChassisDescription::defaults();
