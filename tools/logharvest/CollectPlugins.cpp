@@ -1,0 +1,80 @@
+#include <cstdio>
+
+#include <rapidjson/document.h>
+
+#include "CommandCollectPlugin.h"
+#include "ConsoleLine.h"
+#include "FileCollectPlugin.h"
+
+namespace {
+
+// Settings that do not parse, or hold something other than an object, name nothing.
+bool parseSettings(const std::string& text, rapidjson::Document& doc) {
+    doc.Parse(text.c_str(), text.size());
+    return !doc.HasParseError() && doc.IsObject();
+}
+
+}  // namespace
+
+void ICollectPlugin::init(std::string settings) {
+    consoleLine("settings:" + settings);
+    m_settings = std::move(settings);
+}
+
+std::vector<std::string> FileCollectPlugin::collect() {
+    std::vector<std::string> paths;
+    rapidjson::Document doc;
+    if (!parseSettings(m_settings, doc)) {
+        return paths;
+    }
+    auto it = doc.FindMember("path");
+    if (it == doc.MemberEnd() || !it->value.IsArray()) {
+        return paths;
+    }
+    for (const auto& element : it->value.GetArray()) {
+        if (element.IsString()) {
+            paths.emplace_back(element.GetString(), element.GetStringLength());
+        }
+    }
+    return paths;
+}
+
+std::vector<std::string> CommandCollectPlugin::collect() {
+    std::vector<std::string> files;
+    rapidjson::Document doc;
+    if (!parseSettings(m_settings, doc)) {
+        return files;
+    }
+    auto it = doc.FindMember("commands");
+    if (it == doc.MemberEnd() || !it->value.IsArray()) {
+        return files;
+    }
+    for (const auto& element : it->value.GetArray()) {
+        // An entry without both texts runs nothing.
+        if (!element.IsObject()) {
+            continue;
+        }
+        auto command = element.FindMember("command");
+        auto filename = element.FindMember("filename");
+        if (command == element.MemberEnd() || filename == element.MemberEnd() || !command->value.IsString() ||
+            !filename->value.IsString()) {
+            continue;
+        }
+        systemCommand(std::string(command->value.GetString(), command->value.GetStringLength()));
+        files.emplace_back(filename->value.GetString(), filename->value.GetStringLength());
+    }
+    return files;
+}
+
+bool CommandCollectPlugin::systemCommand(const std::string& command) {
+    platform::CommandOptions options;
+    options.timeout = kCommandTimeout;
+    auto result = m_runner.run({"sh", "-c", command}, options);
+    if (!result.output.empty()) {
+        std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+        std::fflush(stdout);
+    }
+    bool ok = result.started && !result.timedOut && result.exitCode == 0;
+    consoleLine("command " + command + (ok ? "run success!" : "run failed!"));
+    return ok;
+}
