@@ -170,17 +170,21 @@ TEST_F(LogHarvestTest, ArchiveHoldsConfiguredFoldersFilesAndCommandOutputs) {
     writeFile(data + "/other/old.gz", randomBytes(100));
     std::string collect = root.path() + "/collect";
     std::string config = R"({
-      "collectDir": ")" + collect + R"(",
+      "collectDir": ")" + collect +
+                         R"(",
       "unknownKey": {"x": 1},
       "filePlugin": {
-        "path": [")" + data + R"(/logs", ")" + data + R"(/other/old.gz", ")" +
-                         data + R"(/missing"]
+        "path": [")" + data +
+                         R"(/logs", ")" + data + R"(/other/old.gz", ")" + data + R"(/missing"]
       },
       "commandPlugin": {"commands": [
-        {"command": "echo ok > )" + data + R"(/cmd.txt", "filename": ")" + data + R"(/cmd.txt"},
-        {"command": "echo partial > )" + data + R"(/fail.txt; exit 3", "filename": ")" + data +
+        {"command": "echo ok > )" +
+                         data + R"(/cmd.txt", "filename": ")" + data + R"(/cmd.txt"},
+        {"command": "echo partial > )" +
+                         data + R"(/fail.txt; exit 3", "filename": ")" + data +
                          R"(/fail.txt"},
-        {"command": 5, "filename": ")" + data + R"(/never.txt"}
+        {"command": 5, "filename": ")" +
+                         data + R"(/never.txt"}
       ]}
     })";
     start(config, true);
@@ -210,9 +214,9 @@ TEST_F(LogHarvestTest, ArchiveHoldsConfiguredFoldersFilesAndCommandOutputs) {
             entries[f[8]] = f[5];
         }
     }
-    std::map<std::string, std::string> expected = {{"a", "defN"},      {"b", "defN"},       {"s/", "stor"},
-                                                   {"s/c", "defN"},    {"old.gz", "stor"},  {"cmd.txt", "defN"},
-                                                   {"fail.txt", "defN"}};
+    std::map<std::string, std::string> expected = {
+        {"a", "defN"},      {"b", "defN"},       {"s/", "stor"},      {"s/c", "defN"},
+        {"old.gz", "stor"}, {"cmd.txt", "defN"}, {"fail.txt", "defN"}};
     EXPECT_EQ(entries, expected) << info.output;
 
     auto out = consoleLines();
@@ -325,8 +329,8 @@ TEST_F(LogHarvestTest, CopyFailureAnswers500NamingThePathAndTheNextDownloadWorks
     writeFile(data + "/one/same.txt", "1");
     writeFile(data + "/two/same.txt", "2");
     std::string collect = root.path() + "/collect";
-    start(R"({"collectDir":")" + collect + R"(","filePlugin":{"path":[")" + data + R"(/one/same.txt",")" + data +
-          R"(/two/same.txt"]}})");
+    start(R"({"collectDir":")" + collect + R"(","filePlugin":{"path":[")" + data + R"(/one/same.txt",")" +
+          data + R"(/two/same.txt"]}})");
     for (int i = 0; i < 2; ++i) {
         auto answer = rawRequest(port, "GET", "/log");
         EXPECT_NE(answer.head.find("HTTP/1.1 500"), std::string::npos) << answer.head;
