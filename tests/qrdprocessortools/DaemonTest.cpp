@@ -65,11 +65,6 @@ class UdpClient {
     int m_fd = -1;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A non-loopback IPv4 address of this machine, if it has one.
 std::optional<in_addr_t> otherLocalAddress() {
     ifaddrs* list = nullptr;
@@ -141,7 +136,7 @@ class DaemonTest : public ::testing::Test {
     }
 
     std::string property(const std::string& name) {
-        auto j = nlohmann::json::parse(readFile(root("/emulated/properties.json")), nullptr, false);
+        auto j = nlohmann::json::parse(root.readFile("/emulated/properties.json"), nullptr, false);
         return j.is_object() && j.contains(name) ? j[name].get<std::string>() : std::string();
     }
 
@@ -194,14 +189,14 @@ TEST_F(DaemonTest, TextCommandsAreAnsweredExactly) {
         EXPECT_EQ(ask(c.datagram), c.answer) << c.datagram;
     }
     // The last model chosen is the file's whole content.
-    EXPECT_EQ(readFile(root("/data/local/videoProcessor/defaultConfig.json")), "{\"deviceId\":35}");
+    EXPECT_EQ(root.readFile("/data/local/videoProcessor/defaultConfig.json"), "{\"deviceId\":35}");
 
     // An empty datagram gets nothing: the next answer on the socket is the one of the next text.
     UdpClient client;
     client.send("", htonl(INADDR_LOOPBACK), port);
     client.send("test loopback", htonl(INADDR_LOOPBACK), port);
     EXPECT_EQ(client.receive(kAnswerWaitMs), "test loopback");
-    EXPECT_NE(readFile(root("/stderr.txt")).find("rcv timeout 0\n"), std::string::npos);
+    EXPECT_NE(root.readFile("/stderr.txt").find("rcv timeout 0\n"), std::string::npos);
 }
 
 TEST_F(DaemonTest, AdbModelAndClearCommandsActThroughThePlatform) {
@@ -216,13 +211,13 @@ TEST_F(DaemonTest, AdbModelAndClearCommandsActThroughThePlatform) {
     EXPECT_EQ(ask("qrd adb on"), "set adb ok");
     EXPECT_EQ(property("service.adb.tcp.port"), "5555");
     EXPECT_EQ(ask("start Tolvane TrellanService"), "TrellanService upgrade done ok");
-    EXPECT_EQ(readFile(root("/data/local/videoProcessor/defaultConfig.json")), "{\"deviceId\":35}");
+    EXPECT_EQ(root.readFile("/data/local/videoProcessor/defaultConfig.json"), "{\"deviceId\":35}");
     runningService(4400);
     EXPECT_EQ(ask("clear all data"), "clear all data ok");
     EXPECT_TRUE(fs::is_directory(root("/data/local/videoProcessor/saveParam")));
     EXPECT_TRUE(fs::is_empty(root("/data/local/videoProcessor/saveParam")));
     // The link went, not what it pointed to.
-    EXPECT_EQ(readFile(root("/outside/keep.json")), "keep");
+    EXPECT_EQ(root.readFile("/outside/keep.json"), "keep");
 
     Commands expected = {{"stop", "adbd"},
                          {"start", "adbd"},
@@ -273,12 +268,12 @@ TEST_F(DaemonTest, UpgradeInstallsTheGoodPackageAndStartsTheService) {
                          {"sync"}};
     EXPECT_EQ(commandsAfter(before), expected);
     EXPECT_EQ(property("sys.qrd.boot_TrellanService"), "1");
-    EXPECT_EQ(readFile(root("/data/local/videoProcessor/TrellanService.backup")), "old program");
-    EXPECT_EQ(readFile(root("/data/local/videoProcessor/update/TrellanService")), "new program");
+    EXPECT_EQ(root.readFile("/data/local/videoProcessor/TrellanService.backup"), "old program");
+    EXPECT_EQ(root.readFile("/data/local/videoProcessor/update/TrellanService"), "new program");
     EXPECT_FALSE(fs::exists(root("/data/local/videoProcessor/update.tar.gz")));
     // The script is only recorded here, so the program is back from the backup just made, and
     // runnable by all but writable by its owner only.
-    EXPECT_EQ(readFile(root("/system/bin/TrellanService")), "old program");
+    EXPECT_EQ(root.readFile("/system/bin/TrellanService"), "old program");
     struct stat st {};
     ASSERT_EQ(::stat(root("/system/bin/TrellanService").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -300,7 +295,7 @@ TEST_F(DaemonTest, UpgradePackageWithAMemberOutsideTheFolderIsRefused) {
     EXPECT_FALSE(fs::exists(root("/data/local/videoProcessor/x")));
     EXPECT_FALSE(fs::exists(root("/data/local/videoProcessor/update/stale.txt")));
     EXPECT_FALSE(fs::exists(root("/data/local/videoProcessor/update.tar.gz")));
-    EXPECT_EQ(readFile(root("/system/bin/TrellanService")), "old program");
+    EXPECT_EQ(root.readFile("/system/bin/TrellanService"), "old program");
     EXPECT_EQ(property("sys.qrd.boot_TrellanService"), "1");
 }
 
@@ -316,15 +311,15 @@ TEST_F(DaemonTest, UpgradeReportWithoutRunningServiceOrWithoutPackage) {
     EXPECT_EQ(ask("TrellanService upgrade done"), "TrellanService upgrade done ok");
     EXPECT_EQ(commandsAfter(before),
               Commands({{"pgrep", "-x", "TrellanService"}, {"kill", "-9", "4321"}, {"sync"}}));
-    EXPECT_EQ(readFile(root("/system/bin/TrellanService")), "program");
+    EXPECT_EQ(root.readFile("/system/bin/TrellanService"), "program");
 }
 
 TEST_F(DaemonTest, MissingProgramIsRestoredFromItsBackupsAtStart) {
     root.writeFile("/data/local/videoProcessor/TrellanService.backup", "backup program");
     root.writeFile("/data/local/videoProcessor/QRDDevice.so.backup", "backup library");
     start();
-    EXPECT_EQ(readFile(root("/system/bin/TrellanService")), "backup program");
-    EXPECT_EQ(readFile(root("/system/lib64/QRDDevice.so")), "backup library");
+    EXPECT_EQ(root.readFile("/system/bin/TrellanService"), "backup program");
+    EXPECT_EQ(root.readFile("/system/lib64/QRDDevice.so"), "backup library");
     struct stat st {};
     ASSERT_EQ(::stat(root("/system/bin/TrellanService").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -341,7 +336,7 @@ TEST_F(DaemonTest, PowerOnWithDeviceSwitchedOnThenPowerKeySwitchesItOff) {
         {"ifconfig", "eth0", "up"}, {"setprop", "sys.qrd.boot_TrellanService", "1"}, {"sync"}};
     EXPECT_EQ(commandsAfter(0), startup);
     EXPECT_EQ(property("sys.qrd.boot_TrellanService"), "1");
-    ASSERT_EQ(readFile(root("/emulated/power_key.pid")), std::to_string(tool->pid) + "\n");
+    ASSERT_EQ(root.readFile("/emulated/power_key.pid"), std::to_string(tool->pid) + "\n");
 
     size_t before = commands().size();
     ::kill(tool->pid, SIGUSR1);
@@ -357,11 +352,11 @@ TEST_F(DaemonTest, PowerOnWithDeviceSwitchedOnThenPowerKeySwitchesItOff) {
     ASSERT_TRUE(RunningTool::eventually([&] { return commandsAfter(before).size() >= expected.size(); }));
     EXPECT_EQ(commandsAfter(before), expected);
     EXPECT_EQ(expected.size(), 15u);
-    auto levels = nlohmann::json::parse(readFile(root("/emulated/gpio_ctrl_power.json")));
+    auto levels = nlohmann::json::parse(root.readFile("/emulated/gpio_ctrl_power.json"));
     EXPECT_EQ(levels["43"], 1);
     EXPECT_EQ(levels["44"], 1);
-    EXPECT_EQ(readFile(root("/sys/class/drm/card0-DSI-1/status")), "off\n");
-    EXPECT_EQ(readFile(root("/sys/class/gpio/gpio92/value")), "0\n");
+    EXPECT_EQ(root.readFile("/sys/class/drm/card0-DSI-1/status"), "off\n");
+    EXPECT_EQ(root.readFile("/sys/class/gpio/gpio92/value"), "0\n");
     EXPECT_EQ(property("sys.qrd.boot_TrellanService"), "0");
     EXPECT_EQ(tool->stop(), 0);
 }
@@ -378,7 +373,7 @@ TEST_F(DaemonTest, PowerOnWithDeviceSwitchedOffThenPowerKeyRebootsWithTheBootFla
                         {"setprop", "sys.qrd.boot_TrellanService", "0"},
                         {"sync"}};
     EXPECT_EQ(commandsAfter(0), startup);
-    std::string item = readFile(root("/emulated/vendor_storage/15.bin"));
+    std::string item = root.readFile("/emulated/vendor_storage/15.bin");
     ASSERT_EQ(item.size(), 32u);
     EXPECT_EQ(item[0], 7);
     EXPECT_EQ(item[1], 0);
@@ -388,7 +383,7 @@ TEST_F(DaemonTest, PowerOnWithDeviceSwitchedOffThenPowerKeyRebootsWithTheBootFla
     Commands expected = {{"setprop", "sys.qrd.boot_TrellanService", "1"}, {"busybox", "reboot", "-f"}};
     ASSERT_TRUE(RunningTool::eventually([&] { return commandsAfter(before).size() >= expected.size(); }));
     EXPECT_EQ(commandsAfter(before), expected);
-    item = readFile(root("/emulated/vendor_storage/15.bin"));
+    item = root.readFile("/emulated/vendor_storage/15.bin");
     EXPECT_EQ(item[0], 7);
     EXPECT_EQ(item[1], 1);
 }
@@ -404,7 +399,7 @@ TEST_F(DaemonTest, BoardVariantInputSelectsThePlainStart) {
 TEST_F(DaemonTest, LogFileHoldsTheVersionLine) {
     start();
     EXPECT_EQ(tool->stop(), 0);
-    std::string log = readFile(root("/data/local/videoProcessor/logs/qrdprocessor.log"));
+    std::string log = root.readFile("/data/local/videoProcessor/logs/qrdprocessor.log");
     EXPECT_NE(log.find("[qrdprocessor] [info] main start"), std::string::npos) << log;
     EXPECT_NE(log.find("ARM_VERSION_H:1,ARM_VERSION_L:0, SVN Version:889"), std::string::npos) << log;
     EXPECT_NE(log.find("set device OK"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "ConsoleLine.h"
+#include "platform/PortOverride.h"
 #include "ZipFileBag.h"
 #include "utils/archive/CZipImplement.h"
 
@@ -22,7 +23,6 @@ constexpr const char* kContentType = "multipart/form-data";
 constexpr const char* kDisposition = "attachment; filename=Log.zip";
 // Each download gathers in a private folder of its own below the collect folder.
 constexpr const char* kPrivateFolderPattern = "/Log.XXXXXX";
-constexpr int kLargestPort = 65535;
 
 }  // namespace
 
@@ -91,16 +91,7 @@ void LogHarvestServer::stop() {
 }
 
 int LogHarvestServer::portFromEnvironment() {
-    const char* text = std::getenv(kPortVariable);
-    if (text == nullptr || *text == '\0') {
-        return kDefaultPort;
-    }
-    char* end = nullptr;
-    long port = std::strtol(text, &end, 10);
-    if (*end != '\0' || port < 1 || port > kLargestPort) {
-        return kDefaultPort;
-    }
-    return static_cast<int>(port);
+    return platform::portFromEnvironment(kPortVariable, kDefaultPort);
 }
 
 void LogHarvestServer::handleDownload(const httplib::Request&, httplib::Response& response) {

@@ -17,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/DeviceRoot.h"
+#include "platform/PortOverride.h"
 #include "platform/Properties.h"
 #include "utils/archive/CTarImplement.h"
 #include "utils/file/CFileHandler.h"
@@ -27,7 +28,6 @@ using platform::devicePath;
 
 namespace {
 
-constexpr int kLargestPort = 65535;
 constexpr uint8_t kLoopbackNet = 127;
 constexpr const char* kAdbPortProperty = "service.adb.tcp.port";
 constexpr const char* kAdbPort = "5555";
@@ -142,16 +142,7 @@ CUdpConfigAdb::~CUdpConfigAdb() {
 }
 
 int CUdpConfigAdb::portFromEnvironment() {
-    const char* text = std::getenv(kPortVariable);
-    if (text == nullptr || *text == '\0') {
-        return kDefaultPort;
-    }
-    char* end = nullptr;
-    long port = std::strtol(text, &end, 10);
-    if (*end != '\0' || port < 1 || port > kLargestPort) {
-        return kDefaultPort;
-    }
-    return static_cast<int>(port);
+    return platform::portFromEnvironment(kPortVariable, kDefaultPort);
 }
 
 void CUdpConfigAdb::restoreProgram() {
