@@ -1,7 +1,5 @@
 #include "platform/SignalThread.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <cstdint>
 
 #include <spdlog/spdlog.h>
+
+#include "platform/StopEvent.h"
 
 namespace platform {
 namespace {
@@ -40,8 +40,8 @@ bool SignalThread::start(const std::vector<int>& signals, std::function<void(int
     }
     sigset_t set = toSet(signals);
     m_signalFd = ::signalfd(-1, &set, SFD_CLOEXEC);
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_signalFd < 0 || m_stopFd < 0) {
+    m_stop = std::make_unique<StopEvent>();
+    if (m_signalFd < 0 || m_stop->fd() < 0) {
         stop();
         return false;
     }
@@ -52,28 +52,18 @@ bool SignalThread::start(const std::vector<int>& signals, std::function<void(int
 
 void SignalThread::stop() {
     if (m_thread.joinable()) {
-        uint64_t one = 1;
-        (void)!::write(m_stopFd, &one, sizeof(one));
+        m_stop->set();
         m_thread.join();
     }
-    for (int* fd : {&m_signalFd, &m_stopFd}) {
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
+    if (m_signalFd >= 0) {
+        ::close(m_signalFd);
+        m_signalFd = -1;
     }
+    m_stop.reset();
 }
 
 void SignalThread::run() {
-    while (true) {
-        pollfd fds[2] = {{m_signalFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        int rc = ::poll(fds, 2, -1);
-        if (rc < 0 && errno == EINTR) {
-            continue;
-        }
-        if (rc < 0 || (fds[1].revents & POLLIN) != 0) {
-            return;
-        }
+    while (waitReadable(m_signalFd, *m_stop) == WaitResult::Readable) {
         signalfd_siginfo info{};
         if (::read(m_signalFd, &info, sizeof(info)) != static_cast<ssize_t>(sizeof(info))) {
             continue;

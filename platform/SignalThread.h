@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include "platform/StopEvent.h"
 
 namespace platform {
 
@@ -26,7 +29,7 @@ class SignalThread {
     void run();
 
     int m_signalFd = -1;
-    int m_stopFd = -1;
+    std::unique_ptr<StopEvent> m_stop;
     std::function<void(int)> m_onSignal;
     std::thread m_thread;
 };

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/RunningService.h"
+
 extern char** environ;
 
 // Starts one of the tools (logharvest, qrdprocessortools) as its own process with extra
@@ -63,18 +65,7 @@ class RunningTool {
             return exitStatus;
         }
         started = false;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        // Generous: a loaded machine running sanitized builds may take long to wind down.
-        for (int i = 0; i < 600; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exitStatus;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        exitStatus = servicetest::stopChild(pid, SIGTERM);
         return exitStatus;
     }
 

@@ -8,10 +8,15 @@
 
 namespace {
 
-// Settings that do not parse, or hold something other than an object, name nothing.
-bool parseSettings(const std::string& text, rapidjson::Document& doc) {
+// The array under `key` of a plug-in's settings; none when the settings do not parse, are not an
+// object or hold no such array (the plug-in then names nothing).
+const rapidjson::Value* settingsArray(const std::string& text, rapidjson::Document& doc, const char* key) {
     doc.Parse(text.c_str(), text.size());
-    return !doc.HasParseError() && doc.IsObject();
+    if (doc.HasParseError() || !doc.IsObject()) {
+        return nullptr;
+    }
+    auto it = doc.FindMember(key);
+    return it != doc.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
 }
 
 }  // namespace
@@ -24,14 +29,11 @@ void ICollectPlugin::init(std::string settings) {
 std::vector<std::string> FileCollectPlugin::collect() {
     std::vector<std::string> paths;
     rapidjson::Document doc;
-    if (!parseSettings(m_settings, doc)) {
+    const rapidjson::Value* list = settingsArray(m_settings, doc, "path");
+    if (list == nullptr) {
         return paths;
     }
-    auto it = doc.FindMember("path");
-    if (it == doc.MemberEnd() || !it->value.IsArray()) {
-        return paths;
-    }
-    for (const auto& element : it->value.GetArray()) {
+    for (const auto& element : list->GetArray()) {
         if (element.IsString()) {
             paths.emplace_back(element.GetString(), element.GetStringLength());
         }
@@ -42,14 +44,11 @@ std::vector<std::string> FileCollectPlugin::collect() {
 std::vector<std::string> CommandCollectPlugin::collect() {
     std::vector<std::string> files;
     rapidjson::Document doc;
-    if (!parseSettings(m_settings, doc)) {
+    const rapidjson::Value* list = settingsArray(m_settings, doc, "commands");
+    if (list == nullptr) {
         return files;
     }
-    auto it = doc.FindMember("commands");
-    if (it == doc.MemberEnd() || !it->value.IsArray()) {
-        return files;
-    }
-    for (const auto& element : it->value.GetArray()) {
+    for (const auto& element : list->GetArray()) {
         // An entry without both texts runs nothing.
         if (!element.IsObject()) {
             continue;

@@ -1,7 +1,5 @@
 #include "CDetecteUsbThread.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -37,13 +35,7 @@ constexpr int kArmedSliceMs = 20;
 
 }  // namespace
 
-CDetecteUsbThread::CDetecteUsbThread() : m_stopFd(::eventfd(0, EFD_CLOEXEC)) {}
-
-CDetecteUsbThread::~CDetecteUsbThread() {
-    if (m_stopFd >= 0) {
-        ::close(m_stopFd);
-    }
-}
+CDetecteUsbThread::CDetecteUsbThread() {}
 
 pthread_attr_t* CDetecteUsbThread::ThreadAttr() {
     pthread_attr_init(&m_attr);
@@ -56,8 +48,7 @@ void CDetecteUsbThread::stop() {
         m_stop = true;
     }
     m_wake.notify_all();
-    uint64_t one = 1;
-    (void)!::write(m_stopFd, &one, sizeof(one));
+    m_stopEvent.set();
 }
 
 bool CDetecteUsbThread::diskPresent() {
@@ -130,25 +121,22 @@ CDetecteUsbThread::Receive CDetecteUsbThread::receiveEvent(int fd, std::string& 
         if (armedNow && platform::clock().now() >= deadline) {
             return Receive::TimedOut;
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        int rc = ::poll(fds, 2, armedNow ? kArmedSliceMs : -1);
-        if (rc < 0 && errno != EINTR) {
+        auto ready = platform::waitReadable(fd, m_stopEvent, armedNow ? kArmedSliceMs : -1);
+        if (ready == platform::WaitResult::Failed) {
             return Receive::Failed;
         }
-        if (rc > 0 && (fds[1].revents & POLLIN) != 0) {
+        if (ready == platform::WaitResult::Stopped) {
             return Receive::Stopped;
         }
-        if (rc > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+        if (ready == platform::WaitResult::Closed) {
+            // Nothing can arrive any more; look again after the retry time instead of spinning.
+            return waitOrStop(kNoSocketRetry) ? Receive::Stopped : Receive::Failed;
+        }
+        if (ready == platform::WaitResult::Readable) {
             std::string message;
             // Not from the kernel, or nothing readable: an event with an empty text.
             if (platform::ueventSource().receive(fd, message, kEventBuffer)) {
                 text.assign(message.c_str());
-            }
-            if ((fds[0].revents & POLLIN) == 0) {
-                // A closed channel would wake every poll; look again after the retry time.
-                if (waitOrStop(kNoSocketRetry)) {
-                    return Receive::Stopped;
-                }
             }
             return Receive::Event;
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CThread.h"
+#include "platform/StopEvent.h"
 
 // Notices USB disks: polls the mount table at start, then follows the kernel's block-device events
 // and waits for an added disk to be mounted. The found disk's device path goes to CAdbConfig.
@@ -26,7 +27,6 @@ class CDetecteUsbThread : public CThread {
     static constexpr std::chrono::seconds kNoSocketRetry{60};
 
     CDetecteUsbThread();
-    ~CDetecteUsbThread() override;
 
     void ThreadProc() override;
     pthread_attr_t* ThreadAttr() override;
@@ -53,7 +53,7 @@ class CDetecteUsbThread : public CThread {
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
-    int m_stopFd = -1;
+    platform::StopEvent m_stopEvent;
     bool m_present = false;
     std::string m_diskPath;
     std::atomic<bool> m_armed{false};

@@ -21,32 +21,13 @@ void* ThreadProcCommon(void* object) {
     return nullptr;
 }
 
-CTimerHolder* CTime::m_pInstance = nullptr;
-CMutex CTime::m_CMutex;
-CTime::CGarbo CTime::m_garbo;
-
-CTime::CGarbo::~CGarbo() {
-    if (CTime::m_pInstance != nullptr) {
-        timer_delete(CTime::m_pInstance->timer);
-        delete CTime::m_pInstance;
-        CTime::m_pInstance = nullptr;
-    }
+template <>
+void CInstanceHolder<CTimerHolder>::release(CTimerHolder* instance) {
+    timer_delete(instance->timer);
+    delete instance;
 }
 
-CCondition* CConditionManage::m_pInstance = nullptr;
-CMutex CConditionManage::m_CMutex;
-CConditionManage::CGarbo CConditionManage::m_garbo;
-
-CConditionManage::CGarbo::~CGarbo() {
-    delete CConditionManage::m_pInstance;
-    CConditionManage::m_pInstance = nullptr;
-}
-
-CMutex* CMutexManage::m_pInstance = nullptr;
-CMutex CMutexManage::m_CMutex;
-CMutexManage::CGarbo CMutexManage::m_garbo;
-
-CMutexManage::CGarbo::~CGarbo() {
-    delete CMutexManage::m_pInstance;
-    CMutexManage::m_pInstance = nullptr;
-}
+// The cleaners exist for the life of the process, whether or not anything names the holders.
+template class CInstanceHolder<CTimerHolder>;
+template class CInstanceHolder<CCondition>;
+template class CInstanceHolder<CMutex>;

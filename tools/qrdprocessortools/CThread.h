@@ -51,41 +51,42 @@ class CCondition {
     bool m_flag = false;
 };
 
-// Process-wide holders with at-exit cleaners. Nothing in the daemon creates their instances; the
-// cleaners release one when it exists.
+// A process-wide holder with an at-exit cleaner that releases the held instance when one exists.
+// Nothing in the daemon creates the instances.
+template <typename T>
+class CInstanceHolder {
+  public:
+    static T* m_pInstance;
+    static CMutex m_CMutex;
+    class CGarbo {
+      public:
+        ~CGarbo() {
+            if (m_pInstance != nullptr) {
+                release(m_pInstance);
+                m_pInstance = nullptr;
+            }
+        }
+    };
+    static CGarbo m_garbo;
+
+  private:
+    static void release(T* instance) { delete instance; }
+};
+
+template <typename T>
+T* CInstanceHolder<T>::m_pInstance = nullptr;
+template <typename T>
+CMutex CInstanceHolder<T>::m_CMutex;
+template <typename T>
+typename CInstanceHolder<T>::CGarbo CInstanceHolder<T>::m_garbo;
+
 struct CTimerHolder {
     timer_t timer;
 };
+// The timer is deleted before its holder is freed.
+template <>
+void CInstanceHolder<CTimerHolder>::release(CTimerHolder* instance);
 
-class CTime {
-  public:
-    static CTimerHolder* m_pInstance;
-    static CMutex m_CMutex;
-    class CGarbo {
-      public:
-        ~CGarbo();
-    };
-    static CGarbo m_garbo;
-};
-
-class CConditionManage {
-  public:
-    static CCondition* m_pInstance;
-    static CMutex m_CMutex;
-    class CGarbo {
-      public:
-        ~CGarbo();
-    };
-    static CGarbo m_garbo;
-};
-
-class CMutexManage {
-  public:
-    static CMutex* m_pInstance;
-    static CMutex m_CMutex;
-    class CGarbo {
-      public:
-        ~CGarbo();
-    };
-    static CGarbo m_garbo;
-};
+using CTime = CInstanceHolder<CTimerHolder>;
+using CConditionManage = CInstanceHolder<CCondition>;
+using CMutexManage = CInstanceHolder<CMutex>;

@@ -2,8 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,7 +119,7 @@ void runTrellanService() {
     deviceservice::makeProgramExecutable(deviceservice::kProgram);
 }
 
-CUdpConfigAdb::CUdpConfigAdb() : m_stopFd(::eventfd(0, EFD_CLOEXEC)) {
+CUdpConfigAdb::CUdpConfigAdb() {
     restoreProgram();
     m_commands["qrd adb on"] = {[this] { return adbOn(); }};
     m_commands[kUpgradeDone] = {[this] { return upgradeDone(); }};
@@ -133,12 +131,6 @@ CUdpConfigAdb::CUdpConfigAdb() : m_stopFd(::eventfd(0, EFD_CLOEXEC)) {
         [this] { return selectModel(kModelVarduna, "start Varduna TrellanService ok"); }};
     m_commands["clear all data"] = {[this] { return clearAllData(); }};
     m_commands[kLoopbackTest] = {[] { return std::string(kLoopbackTest); }};
-}
-
-CUdpConfigAdb::~CUdpConfigAdb() {
-    if (m_stopFd >= 0) {
-        ::close(m_stopFd);
-    }
 }
 
 int CUdpConfigAdb::portFromEnvironment() {
@@ -229,8 +221,7 @@ std::string CUdpConfigAdb::doFuncByIndex(const std::string& text) {
 }
 
 void CUdpConfigAdb::stop() {
-    uint64_t one = 1;
-    (void)!::write(m_stopFd, &one, sizeof(one));
+    m_stop.set();
 }
 
 void CUdpConfigAdb::udpServerRun() {
@@ -252,15 +243,7 @@ void CUdpConfigAdb::udpServerRun() {
     }
     m_listening = true;
     char buffer[kReceiveBuffer];
-    while (true) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        int rc = ::poll(fds, 2, -1);
-        if (rc < 0 && errno == EINTR) {
-            continue;
-        }
-        if (rc < 0 || (fds[1].revents & POLLIN) != 0) {
-            break;
-        }
+    while (platform::waitReadable(fd, m_stop) == platform::WaitResult::Readable) {
         sockaddr_in sender{};
         socklen_t senderLength = sizeof(sender);
         ssize_t n = ::recvfrom(fd, buffer, sizeof(buffer) - 1, 0, reinterpret_cast<sockaddr*>(&sender),

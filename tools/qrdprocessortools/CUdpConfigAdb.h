@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/StopEvent.h"
+
 // Service commands as UDP text datagrams (port 9100). The device service uses it to have its own
 // upgrade finished; every command but "test loopback" is taken from a loopback sender only.
 class CUdpConfigAdb {
@@ -20,7 +22,6 @@ class CUdpConfigAdb {
 
     // Restores a missing device-service program from its backup, then builds the command table.
     CUdpConfigAdb();
-    ~CUdpConfigAdb();
     CUdpConfigAdb(const CUdpConfigAdb&) = delete;
     CUdpConfigAdb& operator=(const CUdpConfigAdb&) = delete;
 
@@ -44,7 +45,7 @@ class CUdpConfigAdb {
     std::string clearAllData();
 
     std::map<std::string, std::vector<Handler>> m_commands;
-    int m_stopFd = -1;
+    platform::StopEvent m_stop;
     std::atomic<bool> m_listening{false};
 };
 
