@@ -155,6 +155,13 @@ class LogHarvestTest : public ::testing::Test {
         return lines;
     }
 
+    // A clean end: the sanitizers of a checked build would have made it fail.
+    void TearDown() override {
+        if (tool) {
+            EXPECT_EQ(tool->stop(), 0);
+        }
+    }
+
     TempDeviceRoot root;
     std::string programDir;
     std::string console;
@@ -342,6 +349,38 @@ TEST_F(LogHarvestTest, CopyFailureAnswers500NamingThePathAndTheNextDownloadWorks
     });
     EXPECT_TRUE(named);
     EXPECT_TRUE(fs::is_empty(collect));
+}
+
+TEST_F(LogHarvestTest, ConfigurationEdgeCasesFallBackOrTakeTheFirstKey) {
+    struct Case {
+        std::string name;
+        std::string config;
+        std::string line;        // console line the start writes
+        std::string collectDir;  // device folder the download is built in
+    };
+    std::string first = root.path() + "/first";
+    std::vector<Case> cases = {
+        {"key twice", R"({"collectDir":")" + first + R"(","collectDir":")" + root.path() + R"(/second"})",
+         "filePlugin no settings", first},
+        {"null root", "null", "config.json parse error", root.path() + "/data/local/tmp"},
+        {"empty file", " ", "config.json parse error", root.path() + "/data/local/tmp"},
+        {"array root", "[1,2]", "config.json parse error", root.path() + "/data/local/tmp"},
+        {"trailing comma", R"({"collectDir":"/x",})", "config.json parse error",
+         root.path() + "/data/local/tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.config);
+        auto answer = rawRequest(port, "GET", "/log");
+        EXPECT_EQ(answer.body.size(), 22u);
+        auto out = consoleLines();
+        EXPECT_NE(std::find(out.begin(), out.end(), c.line), out.end());
+        // Built (and cleaned) in the expected folder: only that one exists.
+        EXPECT_TRUE(fs::is_directory(c.collectDir));
+        EXPECT_FALSE(fs::exists(root.path() + "/second"));
+        EXPECT_EQ(tool->stop(), 0);
+        fs::remove_all(c.collectDir);
+    }
 }
 
 }  // namespace

@@ -164,6 +164,13 @@ class DaemonTest : public ::testing::Test {
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
 
+    // A clean end: the sanitizers of a checked build would have made it fail.
+    void TearDown() override {
+        if (tool) {
+            EXPECT_EQ(tool->stop(), 0);
+        }
+    }
+
     TempDeviceRoot root;
     uint16_t port = 0;
     std::unique_ptr<RunningTool> tool;
