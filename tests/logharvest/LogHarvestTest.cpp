@@ -190,6 +190,9 @@ TEST_F(LogHarvestTest, ArchiveHoldsConfiguredFoldersFilesAndCommandOutputs) {
         {"command": "echo partial > )" +
                          data + R"(/fail.txt; exit 3", "filename": ")" + data +
                          R"(/fail.txt"},
+        {"command": "grep SigBlk /proc/self/status > )" +
+                         data + R"(/sigblk.txt", "filename": ")" + data +
+                         R"(/sigblk.txt"},
         {"command": 5, "filename": ")" +
                          data + R"(/never.txt"}
       ]}
@@ -222,8 +225,8 @@ TEST_F(LogHarvestTest, ArchiveHoldsConfiguredFoldersFilesAndCommandOutputs) {
         }
     }
     std::map<std::string, std::string> expected = {
-        {"a", "defN"},      {"b", "defN"},       {"s/", "stor"},      {"s/c", "defN"},
-        {"old.gz", "stor"}, {"cmd.txt", "defN"}, {"fail.txt", "defN"}};
+        {"a", "defN"},      {"b", "defN"},       {"s/", "stor"},       {"s/c", "defN"},
+        {"old.gz", "stor"}, {"cmd.txt", "defN"}, {"fail.txt", "defN"}, {"sigblk.txt", "defN"}};
     EXPECT_EQ(entries, expected) << info.output;
 
     auto out = consoleLines();
@@ -238,6 +241,8 @@ TEST_F(LogHarvestTest, ArchiveHoldsConfiguredFoldersFilesAndCommandOutputs) {
         return std::find(now.begin(), now.end(), "dowloading finish") != now.end();
     }));
     EXPECT_FALSE(fs::exists(data + "/never.txt"));
+    // The commands start with no signal blocked, whatever the server blocks for itself.
+    EXPECT_EQ(readFile(data + "/sigblk.txt"), "SigBlk:\t0000000000000000\n");
     // The gather folder and the archive are gone after the last piece.
     EXPECT_TRUE(fs::is_empty(collect));
 }
