@@ -1,6 +1,8 @@
 #include "ZipFileBag.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
@@ -67,8 +69,15 @@ std::string ZipFileBag::zipFiles(std::vector<std::string> paths, std::string col
         std::error_code ec;
         fs::remove(archive, ec);
     }
-    CZipImplement zip;
-    bool ok = zip.Zip_PackFiles(gather, archive, Z_DEFLATE);
+    // The archive is made afresh as a regular file of ours: a link or file planted under its name
+    // makes the packing fail instead of being followed.
+    int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (fd >= 0) {
+        ::close(fd);
+        CZipImplement zip;
+        ok = zip.Zip_PackFiles(gather, archive, Z_DEFLATE);
+    }
     if (packed != nullptr) {
         *packed = ok;
     }
