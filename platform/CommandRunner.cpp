@@ -1,6 +1,7 @@
 #include "platform/CommandRunner.h"
 
 #include "platform/DeviceRoot.h"
+#include "platform/EmulatedTools.h"
 #include "platform/Properties.h"
 
 #include <atomic>
@@ -41,7 +42,8 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv) {
 }
 
 // Spawns argv with stdin from /dev/null and stdout/stderr to outFd (or /dev/null when -1).
-pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd, bool newProcessGroup = false) {
+pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd, bool newProcessGroup = false,
+            const std::string& workingDirectory = {}) {
     if (argv.empty()) {
         return -1;
     }
@@ -59,13 +61,21 @@ pid_t spawn(const std::vector<std::string>& argv, int outFd, int closeFd, bool n
     if (closeFd >= 0) {
         posix_spawn_file_actions_addclose(&actions, closeFd);
     }
+    if (!workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    short flags = POSIX_SPAWN_SETSIGDEF;
+    // Signals a program takes on a thread of its own are blocked in all its threads; the tools it
+    // starts must not inherit that.
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    posix_spawnattr_setsigmask(&attr, &unblocked);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     if (newProcessGroup) {
         posix_spawnattr_setpgroup(&attr, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
@@ -241,7 +251,7 @@ CommandResult RealCommandRunner::run(const std::vector<std::string>& argv, const
         }
         outFd = pipeFds[1];
     }
-    pid_t pid = spawn(argv, outFd, pipeFds[0]);
+    pid_t pid = spawn(argv, outFd, pipeFds[0], false, options.workingDirectory);
     if (outFd >= 0) {
         ::close(outFd);
     }
@@ -326,7 +336,7 @@ std::unique_ptr<IProcess> RealCommandRunner::start(const std::vector<std::string
         readFd = fds[0];
         outFd = fds[1];
     }
-    pid_t pid = spawn(argv, outFd, readFd, options.newProcessGroup);
+    pid_t pid = spawn(argv, outFd, readFd, options.newProcessGroup, options.workingDirectory);
     if (outFd >= 0) {
         ::close(outFd);
     }
@@ -373,12 +383,14 @@ EmulatedCommandRunner::EmulatedCommandRunner() {
         r.output = "  PID NAME\n    1 init\n  812 com.tessaly.netplayer\n";
         return r;
     };
+    addDeviceToolMimics(m_handlers);
 }
 
 CommandResult EmulatedCommandRunner::run(const std::vector<std::string>& argv,
                                          const CommandOptions& options) {
     Handler handler;
     bool passThrough = false;
+    appendCommandLog(argv);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_records.push_back(argv);
@@ -405,6 +417,7 @@ std::unique_ptr<IProcess> EmulatedCommandRunner::start(const std::vector<std::st
                                                        const CommandOptions& options) {
     bool passThrough = false;
     Handler handler;
+    appendCommandLog(argv);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_records.push_back(argv);

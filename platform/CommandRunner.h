@@ -24,6 +24,8 @@ struct CommandOptions {
     // start() only: the program leads a process group of its own, so a signal to the service's
     // group (a terminal's Ctrl-C) does not reach it.
     bool newProcessGroup = false;
+    // When set, the program starts in this folder instead of the caller's.
+    std::string workingDirectory;
 };
 
 struct CommandResult {
@@ -64,7 +66,9 @@ class RealCommandRunner : public ICommandRunner {
 };
 
 // Records every argument vector and mimics the tool's effect instead of touching the host.
-// Tools in the pass-through set (harmless readers like "file" or "tar") run for real.
+// Tools in the pass-through set (harmless readers like "file" or "tar") run for real. Each vector
+// is also appended as one JSON array per line to "<root>/emulated/commands.log", so what a program
+// started from outside ran can be checked.
 class EmulatedCommandRunner : public ICommandRunner {
   public:
     using Handler = std::function<CommandResult(const std::vector<std::string>& argv)>;

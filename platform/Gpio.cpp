@@ -17,13 +17,13 @@ constexpr const char* kGpioNode = "/dev/universalGpio";
 
 std::mutex g_emuMutex;
 
-std::string emuPath() {
-    return emulatedStateDir() + "/gpio.json";
+std::string emuPath(const char* stateFile) {
+    return emulatedStateDir() + "/" + stateFile;
 }
 
-nlohmann::json loadEmu() {
+nlohmann::json loadEmu(const char* stateFile) {
     std::string text;
-    if (!readWholeFile(emuPath(), text)) {
+    if (!readWholeFile(emuPath(stateFile), text)) {
         return nlohmann::json::object();
     }
     auto j = nlohmann::json::parse(text, nullptr, false);
@@ -32,8 +32,9 @@ nlohmann::json loadEmu() {
 
 class RealGpio : public IGpio {
   public:
+    explicit RealGpio(const char* node) : m_node(node) {}
     bool setLevel(int line, int level) override {
-        int fd = ::open(devicePath(kGpioNode).c_str(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(devicePath(m_node).c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             return false;
         }
@@ -45,7 +46,7 @@ class RealGpio : public IGpio {
         return ok;
     }
     bool getLevel(int line, int& level) override {
-        int fd = ::open(devicePath(kGpioNode).c_str(), O_RDWR | O_CLOEXEC);
+        int fd = ::open(devicePath(m_node).c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             return false;
         }
@@ -60,22 +61,26 @@ class RealGpio : public IGpio {
         level = rec[0];
         return true;
     }
+
+  private:
+    const char* m_node;
 };
 
 std::atomic<IGpio*> g_gpio{nullptr};
+std::atomic<IGpio*> g_powerGpio{nullptr};
 
 }  // namespace
 
 bool EmulatedGpio::setLevel(int line, int level) {
     std::lock_guard<std::mutex> lock(g_emuMutex);
-    auto j = loadEmu();
+    auto j = loadEmu(m_stateFile);
     j[std::to_string(line)] = level ? 1 : 0;
-    return writeFileAtomic(emuPath(), j.dump());
+    return writeFileAtomic(emuPath(m_stateFile), j.dump());
 }
 
 bool EmulatedGpio::getLevel(int line, int& level) {
     std::lock_guard<std::mutex> lock(g_emuMutex);
-    auto j = loadEmu();
+    auto j = loadEmu(m_stateFile);
     auto it = j.find(std::to_string(line));
     level = (it != j.end() && it->is_number_integer()) ? it->get<int>() : 0;
     return true;
@@ -84,7 +89,7 @@ bool EmulatedGpio::getLevel(int line, int& level) {
 std::map<int, int> EmulatedGpio::levels() {
     std::lock_guard<std::mutex> lock(g_emuMutex);
     std::map<int, int> out;
-    for (auto& [k, v] : loadEmu().items()) {
+    for (auto& [k, v] : loadEmu(m_stateFile).items()) {
         if (v.is_number_integer()) {
             out[std::stoi(k)] = v.get<int>();
         }
@@ -102,12 +107,30 @@ IGpio& gpio() {
         static EmulatedGpio emulated;
         return emulated;
     }
-    static RealGpio real;
+    static RealGpio real(kGpioNode);
     return real;
 }
 
 void setGpio(IGpio* g) {
     g_gpio.store(g);
+}
+
+IGpio& powerGpio() {
+    IGpio* g = g_powerGpio.load();
+    if (g != nullptr) {
+        return *g;
+    }
+    struct stat st {};
+    if (isEmulated() || ::stat(devicePath(kPowerGpioNode).c_str(), &st) != 0) {
+        static EmulatedGpio emulated("gpio_ctrl_power.json");
+        return emulated;
+    }
+    static RealGpio real(kPowerGpioNode);
+    return real;
+}
+
+void setPowerGpio(IGpio* g) {
+    g_powerGpio.store(g);
 }
 
 }  // namespace platform

@@ -13,6 +13,9 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kKernelEventsGroup = 1;
+// Room for a burst of events (a hub with several disks); the forced size needs CAP_NET_ADMIN, the
+// plain one is capped by the system's limit.
+constexpr int kReceiveBufferBytes = 16 * 1024 * 1024;
 // First byte of an emulated datagram: who sent it.
 constexpr char kFromKernel = 'K';
 constexpr char kFromProcess = 'P';
@@ -27,6 +30,10 @@ int NetlinkUeventSource::open(OpenError& error) {
     if (fd < 0) {
         error = OpenError::Create;
         return -1;
+    }
+    int size = kReceiveBufferBytes;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size)) != 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     }
     sockaddr_nl addr{};
     addr.nl_family = AF_NETLINK;

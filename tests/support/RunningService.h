@@ -58,6 +58,22 @@ inline bool tcpPortOpen(uint16_t port) {
     return open;
 }
 
+// Sends `signal` to a child and reaps it; its exit status, or -1 when it ended by a signal or had to
+// be killed. Generous: a loaded machine running sanitized builds may take long to wind down.
+inline int stopChild(pid_t pid, int signal) {
+    ::kill(pid, signal);
+    int status = 0;
+    for (int i = 0; i < 600; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
 }  // namespace servicetest
 
 // Starts the real device service on ephemeral ports with its own device root; `prepare` lays out
@@ -114,18 +130,7 @@ class RunningService {
             return exitStatus;
         }
         started = false;
-        ::kill(pid, SIGINT);
-        int status = 0;
-        // Generous: a loaded machine running sanitized builds may take long to wind down.
-        for (int i = 0; i < 600; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exitStatus;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        exitStatus = servicetest::stopChild(pid, SIGINT);
         return exitStatus;
     }
     int exitStatus = -1;

@@ -33,7 +33,9 @@ struct ZipHandleImpl {
 
 namespace {
 
-constexpr int kDeflateLevel = 8;
+// zlib's default level: readers list the entries as normal deflating ("defN"); levels 8 and 9
+// would mark them as maximum compression.
+constexpr int kDeflateLevel = 6;
 constexpr size_t kCopyChunk = 64 * 1024;
 constexpr uLong kMadeByUnix = (3u << 8) | 20u;  // host "UNIX", format version 2.0
 constexpr uLong kUtf8NameFlag = 1u << 11;       // names are UTF-8
