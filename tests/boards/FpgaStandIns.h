@@ -32,7 +32,8 @@ class StandInNetCard : public CNetportOrFiberBoardSimulator {
         SetBoardKey(slot, type, EBoardSET_Output, 1);
         uint8_t idx = 0;
         for (uint8_t chip : portChips) {
-            auto* port = createPortSimulator<CNetportSimulator>(kRj45, SAllChipIdx(chip), SFpgaChipPort(idx), this);
+            auto* port =
+                createPortSimulator<CNetportSimulator>(kRj45, SAllChipIdx(chip), SFpgaChipPort(idx), this);
             port->setPortIdxToBoard(idx++);
             ports.push_back(port);
         }
@@ -52,8 +53,8 @@ class StandInVideoCard : public CVideoOutputBoardSimulator {
         : CVideoOutputBoardSimulator(slot, type, EBoardSET_Output, 1, nullptr) {
         SetBoardKey(slot, type, EBoardSET_Output, 1);
         for (uint8_t idx = 0; idx < portCount; ++idx) {
-            auto* port =
-                createPortSimulator<CVideoOutputPortSimulator>(kHdmi14, SAllChipIdx(0), SFpgaChipPort(idx), this);
+            auto* port = createPortSimulator<CVideoOutputPortSimulator>(kHdmi14, SAllChipIdx(0),
+                                                                        SFpgaChipPort(idx), this);
             port->setPortIdxToBoard(idx);
             ports.push_back(port);
         }
@@ -71,9 +72,10 @@ struct FpgaFrameFixture : ChassisFixture {
     void SetUp() override {
         ChassisFixture::SetUp();
         platform::emu::EmulatedFpga::instance().clearRecords();
-        CSingleton<CLibevent>::getInstance().setChannelWriter(FrameChannelType_ATF_LAN, [](const auto& frame) {
-            platform::emu::EmulatedFpga::instance().rawSend(frame->data.get(), frame->bufferSize);
-        });
+        CSingleton<CLibevent>::getInstance().setChannelWriter(
+            FrameChannelType_ATF_LAN, [](const auto& frame) {
+                platform::emu::EmulatedFpga::instance().rawSend(frame->data.get(), frame->bufferSize);
+            });
     }
     void TearDown() override {
         // What a test queued leaves now, not in the next test.
@@ -89,7 +91,8 @@ struct FpgaFrameFixture : ChassisFixture {
             EDeviceID_Varduna, ::kBackBoardSlot, ESubBoardID_BackBoard, EBoardSET_None, 1, nullptr)));
     }
     // A group whose areas take the given ports of the given boards.
-    std::shared_ptr<COutputGroup> makeGroup(uint8_t idx, const std::vector<std::pair<SBoard, uint8_t>>& ports) {
+    std::shared_ptr<COutputGroup> makeGroup(uint8_t idx,
+                                            const std::vector<std::pair<SBoard, uint8_t>>& ports) {
         auto group = chassis->groups.createOutputGroup(SScreenGroupId(idx));
         std::vector<tagSOGOutputPortArea> areas;
         for (const auto& p : ports) {
@@ -145,8 +148,8 @@ struct FpgaFrameFixture : ChassisFixture {
     static void awaitMarker() {
         static uint8_t counter = 0;
         const uint8_t mark = ++counter;
-        CArmToFpgaFrame::sendSFrameWrapper(tagSA2FCmdDeal::make(kAnySlot, ESubBoardID_None, 0, 0, {kMarkerCmd, mark}),
-                                           "testMarker");
+        CArmToFpgaFrame::sendSFrameWrapper(
+            tagSA2FCmdDeal::make(kAnySlot, ESubBoardID_None, 0, 0, {kMarkerCmd, mark}), "testMarker");
         for (int i = 0; i < 4000; ++i) {
             auto all = platform::emu::EmulatedFpga::instance().framesToFpga(platform::emu::FpgaLink::Raw);
             if (std::any_of(all.begin(), all.end(),

@@ -77,7 +77,8 @@ struct VsyncChange : FpgaFrameFixture {
     // The last push carried the OSD batch: the layers were sent for their overlays.
     static bool lastPushCarriedOsd() {
         const auto frames = drainFrames();
-        return !frames.empty() && cmdOf(frames.back()) == 0x48 && frames.back()[50] == EBatchParamType_Picture;
+        return !frames.empty() && cmdOf(frames.back()) == 0x48 &&
+               frames.back()[50] == EBatchParamType_Picture;
     }
 };
 

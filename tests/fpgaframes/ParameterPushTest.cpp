@@ -197,11 +197,12 @@ TEST_F(ParameterPush, NoBackBoardNoBatchFrames) {
 TEST(ParameterSets, FixedSetsHoldExactlyTheirKinds) {
     const FpgaParamSet reset = CArmToFpgaFrame::getParamFlagToFpgaWhenResetFactory();
     EXPECT_EQ(reset.size(), 55u);
-    for (EFpgaParam absent : {ogOutputHdr, og3DParam, ogBackgroundImageParam, ogBackgroundImageData, ogCameraCorrect}) {
+    for (EFpgaParam absent :
+         {ogOutputHdr, og3DParam, ogBackgroundImageParam, ogBackgroundImageData, ogCameraCorrect}) {
         EXPECT_EQ(reset.count(absent), 0u) << absent;
     }
-    for (EFpgaParam present : {ogOutputPortPos, ogDisableOutputPort, ogEnableScreen, ogParamReserved33, inputEdid,
-                               previewEchoMode, ogParamReserved78}) {
+    for (EFpgaParam present : {ogOutputPortPos, ogDisableOutputPort, ogEnableScreen, ogParamReserved33,
+                               inputEdid, previewEchoMode, ogParamReserved78}) {
         EXPECT_EQ(reset.count(present), 1u) << present;
     }
     const FpgaParamSet input = CArmToFpgaFrame::getInputBoardPowerOnParamFlag();

@@ -83,9 +83,10 @@ TEST_F(ParameterSources, OsdVideoWindowsAreSentOnceWhenTheTransactionEnds) {
     auto frames = drainFrames();
     // One push of the group's layers with their OSD batch (type 3).
     ASSERT_EQ(count(frames, 0x49), 2u);
-    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
-                            [](const Bytes& f) { return cmdOf(f) == 0x48 && f[50] == EBatchParamType_Picture; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(frames.begin(), frames.end(),
+                      [](const Bytes& f) { return cmdOf(f) == 0x48 && f[50] == EBatchParamType_Picture; }),
+        1);
 
     // A group deleted before its transaction ends is not sent.
     platform::emu::EmulatedFpga::instance().clearRecords();

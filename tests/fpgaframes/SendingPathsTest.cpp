@@ -37,12 +37,13 @@ TEST_F(SendingPaths, LinkWrapperPadsShortFramesAndRefusesOversizedOnes) {
         ASSERT_NE(frame, nullptr);
         const Bytes b = bytesOf(frame);
         ASSERT_EQ(b.size(), c.wire) << c.len;
-        EXPECT_EQ(Bytes(b.begin(), b.begin() + 14),
-                  (Bytes{0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22, 0x33, 0x44, 0x55, 0x66, 0x0A, 0x00}));
+        EXPECT_EQ(Bytes(b.begin(), b.begin() + 14), (Bytes{0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22,
+                                                           0x33, 0x44, 0x55, 0x66, 0x0A, 0x00}));
         EXPECT_EQ(bytes::getLE16(b.data() + 46), c.dataLen) << c.len;
         EXPECT_EQ(Bytes(b.begin() + 48, b.begin() + 32 + static_cast<long>(c.len)),
                   Bytes(r.data.begin() + 16, r.data.end()));
-        EXPECT_TRUE(std::all_of(b.begin() + 32 + static_cast<long>(c.len), b.end(), [](uint8_t v) { return v == 0; }));
+        EXPECT_TRUE(std::all_of(b.begin() + 32 + static_cast<long>(c.len), b.end(),
+                                [](uint8_t v) { return v == 0; }));
         EXPECT_EQ(frame->channelType, FrameChannelType_ATF_LAN);
         EXPECT_EQ(frame->tag, "t");
     }
@@ -82,7 +83,8 @@ TEST_F(SendingPaths, FilterMovesOneBoardsFramesOutInOrderAndDelayFramesCarryOnly
     for (uint16_t slot : {0x1010, 0x1011, 0x1010}) {
         tagSA2FCmdDeal r = recordOfLen(20);
         fpgaRecord::target(r, slot, StandInNetCard::kType, 0);
-        list.push_back(CArmToFpgaFrame::sendSFrameWrapper_ex(r, std::to_string(slot) + "-" + std::to_string(list.size())));
+        list.push_back(CArmToFpgaFrame::sendSFrameWrapper_ex(
+            r, std::to_string(slot) + "-" + std::to_string(list.size())));
     }
     auto none = CArmToFpgaFrame::fiterSFrameWrapperList(list, SBoard(0x1012, StandInNetCard::kType));
     EXPECT_TRUE(none.empty());

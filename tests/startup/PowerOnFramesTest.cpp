@@ -102,7 +102,8 @@ TEST_F(PowerOnFrames, StartBlanksAndSwitchesOffBeforeThePushWithAPauseBetween) {
     const auto all = drainFrames();
     ASSERT_GT(all.size(), before.size());
     // The power-on push: every available board grouped, the layer batch, the port areas.
-    const Bytes pushed = cmdsOf(std::vector<Bytes>(all.begin() + static_cast<long>(before.size()), all.end()));
+    const Bytes pushed =
+        cmdsOf(std::vector<Bytes>(all.begin() + static_cast<long>(before.size()), all.end()));
     EXPECT_EQ(pushed.front(), 0x10);
     EXPECT_NE(std::find(pushed.begin(), pushed.end(), 0x21), pushed.end());
     EXPECT_NE(std::find(pushed.begin(), pushed.end(), 0x36), pushed.end()) << "net-port backup of every card";

@@ -11,7 +11,8 @@ class COutputGroup;
 // hot-standby frames; until then none is built.
 class CArmToFpgaDualMachineHotStandby {
   public:
-    static SFrameWrapperList setDualMachineHotStandby(const std::vector<std::shared_ptr<COutputGroup>>& /*groups*/) {
+    static SFrameWrapperList setDualMachineHotStandby(
+        const std::vector<std::shared_ptr<COutputGroup>>& /*groups*/) {
         return {};
     }
 };

@@ -24,7 +24,8 @@ tagUAutoFreqMultInfo COutputGroupFreqMult::getAutoFreqMultInfo() const {
     return m_auto;
 }
 
-COutputGroup::COutputGroup(SScreenGroupId idx) : m_idx(idx), m_realTime(this), m_outputPort(idx), m_osdVideo(this) {}
+COutputGroup::COutputGroup(SScreenGroupId idx)
+    : m_idx(idx), m_realTime(this), m_outputPort(idx), m_osdVideo(this) {}
 
 uint64_t COutputGroup::GetOGCanvasSizeToFpga() const {
     constexpr unsigned kHeightShift = 32;

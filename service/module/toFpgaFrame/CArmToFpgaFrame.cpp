@@ -53,7 +53,8 @@ tagSA2FCmdDeal fpgaRecord::prepare(uint8_t cmd, size_t len, uint8_t intervalMs) 
     r.data[kIntervalMs] = intervalMs;
     r.data[kCmd] = cmd;
     r.interval = CframeIntervalUs(static_cast<uint32_t>(intervalMs) * kUsPerMs);
-    bytes::putLE16(r.data.data() + kDataLen, static_cast<uint16_t>(r.data.size() - tagSA2FCmdDeal::kHeadSize));
+    bytes::putLE16(r.data.data() + kDataLen,
+                   static_cast<uint16_t>(r.data.size() - tagSA2FCmdDeal::kHeadSize));
     return r;
 }
 
@@ -126,9 +127,11 @@ std::vector<SBoard> fpgaBoards::outputBoardKeys(const std::vector<std::shared_pt
 
 // ---- the one builder ----
 
-CArmToFpgaFrame::CArmToFpgaFrame(CDeviceSimulatorHelper* owner, const std::string& /*name*/) : m_owner(owner) {
+CArmToFpgaFrame::CArmToFpgaFrame(CDeviceSimulatorHelper* owner, const std::string& /*name*/)
+    : m_owner(owner) {
     // A model that registers neither leaves them empty; their steps then add nothing.
-    m_pllConfig.reset(CDifferenceTypeFactory::createDifferenceTypeObj<CArmToFpgaPLLConfig*>("CArmToFpgaPLLConfig"));
+    m_pllConfig.reset(
+        CDifferenceTypeFactory::createDifferenceTypeObj<CArmToFpgaPLLConfig*>("CArmToFpgaPLLConfig"));
     m_videoExchange.reset(
         CDifferenceTypeFactory::createDifferenceTypeObj<CArmToFpgaVideoExchange*>("CArmToFpgaVideoExchange"));
 }
@@ -292,7 +295,8 @@ void CArmToFpgaFrame::sendFpgaDebugCmd(const uint8_t* data, uint16_t length) {
     tagSA2FCmdDeal record;
     record.slot = bytes::getLE16(data + fpgaRecord::kSlot);
     record.boardType = static_cast<ESubBoardID>(data[fpgaRecord::kBoardType]);
-    record.interval = CframeIntervalUs(static_cast<uint32_t>(data[fpgaRecord::kIntervalMs]) * fpgaRecord::kUsPerMs);
+    record.interval =
+        CframeIntervalUs(static_cast<uint32_t>(data[fpgaRecord::kIntervalMs]) * fpgaRecord::kUsPerMs);
     record.data.assign(data, data + length);
     sendSFrameWrapper(record, "sendFpgaDebugCmd");
 }

@@ -135,7 +135,8 @@ class CArmToFpgaFrame {
     static FpgaParamSet getParamFlagToFpgaWhenLoadPresetScene();
     static FpgaParamSet getParamFlagToFpgaWhenResetFactory();
     // {ogOsdParam} when a layer change of the group must also resend its video windows.
-    static FpgaParamSet preCalParamSendToFpga(const FpgaParamSet& set, const std::shared_ptr<COutputGroup>& group);
+    static FpgaParamSet preCalParamSendToFpga(const FpgaParamSet& set,
+                                              const std::shared_ptr<COutputGroup>& group);
 
     // ---- parameter push (the set is empty afterwards) ----
     void SetParamToFpga(FpgaParamSet& set, const OutputGroupList& groups, bool powerOn);

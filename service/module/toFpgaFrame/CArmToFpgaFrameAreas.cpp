@@ -72,8 +72,8 @@ void putEntry(tagSA2FCmdDeal& r, size_t port, const tagSOutputPortArea& a) {
 }
 
 // The area frame of one board with n ports; the entries are filled by the caller.
-tagSA2FCmdDeal areaRecord(const COutputBoardSimulator* board, size_t n, const std::shared_ptr<COutputGroup>& og,
-                          uint8_t portTypeCode) {
+tagSA2FCmdDeal areaRecord(const COutputBoardSimulator* board, size_t n,
+                          const std::shared_ptr<COutputGroup>& og, uint8_t portTypeCode) {
     tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdPortArea, kAreaEntries + kAreaEntrySize * n);
     fpgaRecord::target(r, board->GetSlot(), board->GetBoardType(), 0);
     fpgaRecord::group(r, og);
@@ -148,7 +148,8 @@ uint8_t CArmToFpgaFrame::tranOutputPortAreaPortType(uint8_t portType, uint8_t sp
 SFrameWrapperList CArmToFpgaFrame::setOutputPortArea_ex(const std::vector<SBoard>& boards) {
     spdlog::info("{}", "setOutputPortArea_ex");
     SFrameWrapperList out;
-    for (CNetportOrFiberBoardSimulator* board : fpgaBoards::byKeys<CNetportOrFiberBoardSimulator*>(boards, true)) {
+    for (CNetportOrFiberBoardSimulator* board :
+         fpgaBoards::byKeys<CNetportOrFiberBoardSimulator*>(boards, true)) {
         const tagSBoardCanvas canvas = board->getRealPixelLeftEyeCanvasSize();
         const auto ports = board->getPortSimulators<CNetportSimulator*>();
         const auto boardGroup = board->getOutputGroup();
@@ -161,7 +162,8 @@ SFrameWrapperList CArmToFpgaFrame::setOutputPortArea_ex(const std::vector<SBoard
                 const tagSOutputPortArea a = port->GetFobOrNobOutputPortArea();
                 if (a.width != 0 && a.height != 0) {
                     entries[i] = OutputGroupVirtualPixel::calVirtualPixelNetArea_fix(
-                        og->getVirtualPixel()->GetVirtualPixelInfo(), relativeToCanvas(a, canvas), true, a.x, a.y);
+                        og->getVirtualPixel()->GetVirtualPixelInfo(), relativeToCanvas(a, canvas), true, a.x,
+                        a.y);
                 }
             }
             lastType = static_cast<uint8_t>(port->GetPortType());
@@ -181,13 +183,14 @@ SFrameWrapperList CArmToFpgaFrame::setOutputPortArea_ex(const std::vector<SBoard
 void CArmToFpgaFrame::deleteOutputPortArea_ex(const std::vector<SBoard>& boards) {
     spdlog::info("{}", "deleteOutputPortArea_ex");
     SFrameWrapperList areas;
-    for (CNetportOrFiberBoardSimulator* board : fpgaBoards::byKeys<CNetportOrFiberBoardSimulator*>(boards, true)) {
+    for (CNetportOrFiberBoardSimulator* board :
+         fpgaBoards::byKeys<CNetportOrFiberBoardSimulator*>(boards, true)) {
         const auto ports = board->getPortSimulators<CNetportSimulator*>();
         uint8_t lastType = 0;
         uint8_t lastSpeed = 0;
         for (CNetportSimulator* port : ports) {
-            spdlog::info("CArmToFpgaFrame::deleteOutputPortArea_ex slot{} bboard{} {} {} {} {}", board->GetSlot(),
-                         static_cast<int>(board->GetBoardType()), 0, 0, 0, 0);
+            spdlog::info("CArmToFpgaFrame::deleteOutputPortArea_ex slot{} bboard{} {} {} {} {}",
+                         board->GetSlot(), static_cast<int>(board->GetBoardType()), 0, 0, 0, 0);
             lastType = static_cast<uint8_t>(port->GetPortType());
             lastSpeed = port->GetPortSpeed();
         }
@@ -278,8 +281,8 @@ void CArmToFpgaFrame::deleteOutputVideoArea(const std::vector<SBoard>& boards) {
         uint8_t lastType = 0;
         uint8_t lastSpeed = 0;
         for (CVideoOutputPortSimulator* port : ports) {
-            spdlog::info("CArmToFpgaFrame::deleteOutputVideoArea_ex slot{} board{} x{} y{} w{} h{}", board->GetSlot(),
-                         static_cast<int>(board->GetBoardType()), 0, 0, 0, 0);
+            spdlog::info("CArmToFpgaFrame::deleteOutputVideoArea_ex slot{} board{} x{} y{} w{} h{}",
+                         board->GetSlot(), static_cast<int>(board->GetBoardType()), 0, 0, 0, 0);
             lastType = static_cast<uint8_t>(port->GetPortType());
             lastSpeed = port->getPortSpeed();
         }
@@ -304,8 +307,9 @@ SFrameWrapperList CArmToFpgaFrame::setBackground_ex(const std::vector<SBoard>& b
         const uint32_t ogW = static_cast<uint32_t>(ogSize);
         const uint32_t ogH = static_cast<uint32_t>(ogSize >> kCanvasHeightShift);
         const tagSBoardCanvas c = board->getCanvasSizeToFpga();
-        spdlog::info("CArmToFpgaFrame::setBackground_ex slot{} board{} x{} y{} w{} h{} ogW{} ogH{}", board->GetSlot(),
-                     static_cast<int>(board->GetBoardType()), c.x, c.y, c.width, c.height, ogW, ogH);
+        spdlog::info("CArmToFpgaFrame::setBackground_ex slot{} board{} x{} y{} w{} h{} ogW{} ogH{}",
+                     board->GetSlot(), static_cast<int>(board->GetBoardType()), c.x, c.y, c.width, c.height,
+                     ogW, ogH);
         tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdBackground, kBackgroundLen);
         fpgaRecord::target(r, board->GetSlotToFPGA(), board->GetBoardType(), 0);
         // The flag says whether the board still shows the group; the index names it either way.

@@ -76,9 +76,9 @@ bool layoutDataRecord(tagSA2FCmdDeal& r, const COutputBoardSimulator* board, CNe
         return false;
     }
     const tagSOutputPortArea area = port->GetFobOrNobOutputPortArea();
-    OutputGroupVirtualPixel::realToVirtualConnect(static_cast<uint8_t>(vp & 0xFFu), (vp >> kVpRowOffsetBit) & 1u,
-                                                  (vp >> kVpTraceBit) & 1u, (vp >> kVpColOffsetBit) & 1u, area.x,
-                                                  area.y, block.empty() ? nullptr : block.data());
+    OutputGroupVirtualPixel::realToVirtualConnect(
+        static_cast<uint8_t>(vp & 0xFFu), (vp >> kVpRowOffsetBit) & 1u, (vp >> kVpTraceBit) & 1u,
+        (vp >> kVpColOffsetBit) & 1u, area.x, area.y, block.empty() ? nullptr : block.data());
     fpgaRecord::resize(r, kLayoutBlock + block.size());
     std::copy(block.begin(), block.end(), r.data.begin() + kLayoutBlock);
     bytes::putLE16(r.data.data() + kLayoutBlockLen, static_cast<uint16_t>(block.size() + kLayoutBlockLead));
@@ -96,7 +96,8 @@ SFrameWrapperList CArmToFpgaFrame::setNetportBackup_ex(const std::vector<SBoard>
         const auto ports = board->getPortSimulators<CNetportSimulator*>();
         const size_t n = ports.size();
         tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdBackup, kBackupFixedLen + (n + 7) / 8);
-        std::copy(std::begin(kBackupConstants), std::end(kBackupConstants), r.data.begin() + kBackupConstantsOffset);
+        std::copy(std::begin(kBackupConstants), std::end(kBackupConstants),
+                  r.data.begin() + kBackupConstantsOffset);
         bytes::putLE16(r.data.data() + kBackupPortCount, static_cast<uint16_t>(n));
         for (size_t k = 0; k < n; ++k) {
             if (ports[k]->GetBackup() != 0) {
@@ -184,8 +185,8 @@ SFrameWrapperList CArmToFpgaFrame::setLayout_ex(const std::vector<SBoard>& board
     }
     const auto og = found.second->getOutputGroup();
     if (og == nullptr ||
-        !layoutDataRecord(r, found.first, found.second, og->getVirtualPixel()->GetVirtualPixelInfo(), data, len,
-                          useStored)) {
+        !layoutDataRecord(r, found.first, found.second, og->getVirtualPixel()->GetVirtualPixelInfo(), data,
+                          len, useStored)) {
         return out;
     }
     r.data[fpgaRecord::kChipIdx] =
@@ -195,8 +196,9 @@ SFrameWrapperList CArmToFpgaFrame::setLayout_ex(const std::vector<SBoard>& board
     return out;
 }
 
-SFrameWrapperList CArmToFpgaFrame::setLayoutConnectionData_ex(const std::vector<SBoard>& boards, SGlobalPort port,
-                                                              uint8_t value, const uint8_t* data, uint16_t len,
+SFrameWrapperList CArmToFpgaFrame::setLayoutConnectionData_ex(const std::vector<SBoard>& boards,
+                                                              SGlobalPort port, uint8_t value,
+                                                              const uint8_t* data, uint16_t len,
                                                               int useStored) {
     SFrameWrapperList out;
     if (!hasBasicData()) {
@@ -210,8 +212,9 @@ SFrameWrapperList CArmToFpgaFrame::setLayoutConnectionData_ex(const std::vector<
     return out;
 }
 
-void CArmToFpgaFrame::setLayoutConnectionData(const std::vector<SBoard>& boards, SGlobalPort port, uint8_t value,
-                                              const uint8_t* data, uint16_t len, int useStored) {
+void CArmToFpgaFrame::setLayoutConnectionData(const std::vector<SBoard>& boards, SGlobalPort port,
+                                              uint8_t value, const uint8_t* data, uint16_t len,
+                                              int useStored) {
     SFrameWrapperList frames = setLayoutConnectionData_ex(boards, port, value, data, len, useStored);
     if (!frames.empty()) {
         sendOutputFrame(std::make_shared<COutputSerialFrame>(frames));

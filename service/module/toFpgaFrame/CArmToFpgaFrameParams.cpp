@@ -80,30 +80,62 @@ tagSA2FCmdDeal batchRecord(uint8_t cmd, uint8_t intervalMs, EBatchParamType type
 // ---- parameter sets ----
 
 FpgaParamSet CArmToFpgaFrame::getInputBoardPowerOnParamFlag() {
-    return {ogLayerContent,       ogNetPortBackup,      inputClipCrop,        inputParamReserved46,
-            inputParamReserved47, inputParamReserved48, inputPictureAdjust,   inputGrayRangeExtend,
-            inputBrightness,      inputParamReserved52, inputParamReserved53, inputParamReserved54,
-            inputBalance,         inputParamReserved56, inputParamReserved57, ipBoardNetwork,
-            ipParamReserved70,    ipcLayer,             ipcLayerLayout};
+    return {ogLayerContent,       ogNetPortBackup,      inputClipCrop,
+            inputParamReserved46, inputParamReserved47, inputParamReserved48,
+            inputPictureAdjust,   inputGrayRangeExtend, inputBrightness,
+            inputParamReserved52, inputParamReserved53, inputParamReserved54,
+            inputBalance,         inputParamReserved56, inputParamReserved57,
+            ipBoardNetwork,       ipParamReserved70,    ipcLayer,
+            ipcLayerLayout};
 }
 
 FpgaParamSet CArmToFpgaFrame::getPowerOnParamFlag() {
     FpgaParamSet set = getInputBoardPowerOnParamFlag();
-    set.insert({ogOutputPortPos,      ogParamReserved1,     ogLayoutConnectionEnable,
-                ogLayoutConnectionData, ogOutputAreaFreqMult, ogOutputBitWidth,
-                ogFreqMultParam,      ogParamReserved7,     ogParamReserved8,
-                ogParamReserved9,     ogOutputTiming,       ogOutputPortArea,
-                ogOutputPortSize,     ogParamReserved17,    ogFreqMultArea,
-                ogLayerContent,       ogLayerWindow,        ogNetPortBackup,
-                ogBrightnessParam,    ogGamutConversion,    ogOutputHdr,
-                ogFreeze,             ogTestMode,           og3DEnable,
-                og3DParam,            ogCanvasChange,       ogParamReserved36,
-                ogTrimming,           ogParamReserved39,    ogParamReserved40,
-                ogFadeInOut,          inputBrightness,      ogOutputTimingSource,
-                ogPllConfig,          echoParam,            previewSampleLayout,
-                echoLayout,           previewDisplayMode,   echoNames,
-                previewEchoMode,      ipBoardNetwork,       ogBackgroundImageData,
-                ogParamReserved75,    ogParamReserved76,    ogParamReserved77,
+    set.insert({ogOutputPortPos,
+                ogParamReserved1,
+                ogLayoutConnectionEnable,
+                ogLayoutConnectionData,
+                ogOutputAreaFreqMult,
+                ogOutputBitWidth,
+                ogFreqMultParam,
+                ogParamReserved7,
+                ogParamReserved8,
+                ogParamReserved9,
+                ogOutputTiming,
+                ogOutputPortArea,
+                ogOutputPortSize,
+                ogParamReserved17,
+                ogFreqMultArea,
+                ogLayerContent,
+                ogLayerWindow,
+                ogNetPortBackup,
+                ogBrightnessParam,
+                ogGamutConversion,
+                ogOutputHdr,
+                ogFreeze,
+                ogTestMode,
+                og3DEnable,
+                og3DParam,
+                ogCanvasChange,
+                ogParamReserved36,
+                ogTrimming,
+                ogParamReserved39,
+                ogParamReserved40,
+                ogFadeInOut,
+                inputBrightness,
+                ogOutputTimingSource,
+                ogPllConfig,
+                echoParam,
+                previewSampleLayout,
+                echoLayout,
+                previewDisplayMode,
+                echoNames,
+                previewEchoMode,
+                ipBoardNetwork,
+                ogBackgroundImageData,
+                ogParamReserved75,
+                ogParamReserved76,
+                ogParamReserved77,
                 ogParamReserved78});
     return set;
 }
@@ -197,7 +229,8 @@ SFrameWrapperList CArmToFpgaFrame::SetParamToFpga_ex(FpgaParamSet& set, const Ou
             for (const SBoard& key : earlier) {
                 if (std::find(current.begin(), current.end(), key) == current.end()) {
                     spdlog::info("SetParamToFpga_ex group {} earlier board slot {} type {}",
-                                 og->getOutputGroupIdx().getValue(), key.slot, static_cast<int>(key.boardType));
+                                 og->getOutputGroupIdx().getValue(), key.slot,
+                                 static_cast<int>(key.boardType));
                     boards.push_back(key);
                 }
             }
@@ -412,8 +445,8 @@ SFrameWrapperList CArmToFpgaFrame::sendLayer_ex(FpgaParamSet& set, const std::ve
     return out;
 }
 
-SFrameWrapperList CArmToFpgaFrame::sendDisplayRelateFrames_ex(const FpgaParamSet& S, const std::vector<SBoard>& B,
-                                                              bool P) {
+SFrameWrapperList CArmToFpgaFrame::sendDisplayRelateFrames_ex(const FpgaParamSet& S,
+                                                              const std::vector<SBoard>& B, bool P) {
     using fpgaRecord::appendAll;
     SFrameWrapperList D;
     if (S.count(ogOutputBitWidth) != 0) {
@@ -576,35 +609,99 @@ SFrameWrapperList CArmToFpgaFrameBatch::fillFrames() const {
 
 // ---- builders whose frames come with their features ----
 
-SFrameWrapperList CArmToFpgaFrame::setInputVideoEDID_ex(uint16_t, ESubBoardID, uint8_t) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setBalance_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setVideoPictureAdjust_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setGamutConversionCoefficient_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setInputVideoBright_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setNetportBright_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setSubBoardHdcpEnable_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoBright_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setGrayRangeExtend_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setInputVideo_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setFadeinFadeout(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setOGOutputBitWidth_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setTestMode_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setTestModeRgb_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setTrimming_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setCameraCorrect_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setFreezeScreen_ex(const std::vector<SBoard>&, bool) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoTiming_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setFreqMultArea_ex(const std::vector<SBoard>&, uint8_t) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::enable3D_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::set3DParam_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setFreqMultParam_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setFiberOutputMode_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::sendHdbtRelateFrames_ex(uint16_t, ESubBoardID) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setVsync_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setTagCoefficient_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setScalerParam_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setOutputLayerColor_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setColorKey_ex(const std::vector<SBoard>&) { return {}; }
-SFrameWrapperList CArmToFpgaFrame::setVirtualPixel_ex(const std::vector<SBoard>&) { return {}; }
+SFrameWrapperList CArmToFpgaFrame::setInputVideoEDID_ex(uint16_t, ESubBoardID, uint8_t) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setBalance_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setVideoPictureAdjust_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setGamutConversionCoefficient_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setInputVideoBright_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setNetportBright_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setSubBoardHdcpEnable_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setOutputVideoBright_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setGrayRangeExtend_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setInputVideo_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setFadeinFadeout(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setOGOutputBitWidth_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setTestMode_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setTestModeRgb_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setTrimming_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setCameraCorrect_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setFreezeScreen_ex(const std::vector<SBoard>&, bool) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setOutputVideoTiming_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setFreqMultArea_ex(const std::vector<SBoard>&, uint8_t) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::enable3D_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::set3DParam_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setFreqMultParam_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setFiberOutputMode_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::sendHdbtRelateFrames_ex(uint16_t, ESubBoardID) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setVsync_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setTagCoefficient_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setScalerParam_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setOutputLayerColor_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setColorKey_ex(const std::vector<SBoard>&) {
+    return {};
+}
+SFrameWrapperList CArmToFpgaFrame::setVirtualPixel_ex(const std::vector<SBoard>&) {
+    return {};
+}

@@ -98,7 +98,8 @@ SFrameWrapperList CArmToFpgaFrame::enableScreen_ex(const std::vector<SBoard>& bo
         tagSA2FCmdDeal r = enableRecord(board);
         const auto og = board->getOutputGroup();
         fpgaRecord::group(r, og);
-        r.data[kScreenOffOffset] = og != nullptr ? og->getRealTimeParam()->GetOGRealTimeParam().screenEnable : 0;
+        r.data[kScreenOffOffset] =
+            og != nullptr ? og->getRealTimeParam()->GetOGRealTimeParam().screenEnable : 0;
         fpgaRecord::append(out, r, "enableScreen_ex");
     }
     log("enableScreen_ex");
@@ -118,7 +119,8 @@ SFrameWrapperList CArmToFpgaFrame::enableScreenDirectly_ex(const OutputGroupList
     SFrameWrapperList out;
     for (const auto& og : groups) {
         if (og != nullptr) {
-            fpgaRecord::appendAll(out, enableScreenDirectly_ex(og->getOutputPort()->getOutputBoardKeys(), enable));
+            fpgaRecord::appendAll(out,
+                                  enableScreenDirectly_ex(og->getOutputPort()->getOutputBoardKeys(), enable));
         }
     }
     log("enableScreenDirectly_ex");

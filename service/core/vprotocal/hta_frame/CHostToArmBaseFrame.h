@@ -24,7 +24,6 @@ enum tagEReturnStatus : uint16_t {
 // Text encoding of a frame's text fields.
 enum EncodeMode : uint8_t { EncodeMode_GBK = 0, EncodeMode_UTF8 = 1 };
 
-
 // Base of every host command handler: reads the header and the device bitmap, decides whether
 // this device is addressed, checks (and deciphers) the enciphered commands, keeps the command
 // context of the thread, runs localProcess and builds the status answer on request.

@@ -44,8 +44,9 @@ void COutputGroupOutPort::setOutputPortAreas(std::vector<tagSOGOutputPortArea> a
     for (const auto& area : areas) {
         if (COutputPortSimulator* port = areaPort(area)) {
             port->setOutputGroupIdx(m_owner);
-            port->SetFobOrNobOutputPortArea({static_cast<int32_t>(area.rect.x), static_cast<int32_t>(area.rect.y),
-                                             area.rect.width, area.rect.height});
+            port->SetFobOrNobOutputPortArea({static_cast<int32_t>(area.rect.x),
+                                             static_cast<int32_t>(area.rect.y), area.rect.width,
+                                             area.rect.height});
         }
     }
 }
@@ -63,7 +64,8 @@ void COutputGroupOutPort::clearLastRemovePortAreas() {
 std::set<COutputBoardSimulator*> COutputGroupOutPort::getOutputBoards() const {
     std::set<COutputBoardSimulator*> out;
     for (const auto& key : getOutputBoardKeys()) {
-        if (auto* board = dynamic_cast<COutputBoardSimulator*>(subBoardDirectory::find(key.slot, key.boardType, true))) {
+        if (auto* board = dynamic_cast<COutputBoardSimulator*>(
+                subBoardDirectory::find(key.slot, key.boardType, true))) {
             out.insert(board);
         }
     }

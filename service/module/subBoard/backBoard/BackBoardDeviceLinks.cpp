@@ -14,8 +14,7 @@
 
 // What the back board reaches of the rest of the device.
 
-namespace {
-}
+namespace {}
 
 void CBackBoardSimulator::applyOutputBackupMask(uint32_t mask, size_t bits) {
     CDeviceSlotConfig* cfg = slotConfig();

@@ -50,7 +50,8 @@ void CA2FPreviewFrame::setPreviewSample() {
 void CA2FPreviewFrame::setEchoSample() {
     recordSend("setEchoSample");
 }
-void CA2FPreviewFrame::fillEchoSample_noBatchEnd(const std::vector<std::shared_ptr<COutputGroup>>& /*groups*/) {
+void CA2FPreviewFrame::fillEchoSample_noBatchEnd(
+    const std::vector<std::shared_ptr<COutputGroup>>& /*groups*/) {
     recordSend("fillEchoSample_noBatchEnd");
 }
 void CAtpFrame::sendPreviewLayout() {
