@@ -133,6 +133,10 @@ TEST_F(SendingPaths, DebugFrameTakesSlotIntervalAndBoardTypeFromItsHead) {
     debug[15] = 0x33;
     CArmToFpgaFrame::sendFpgaDebugCmd(debug.data(), static_cast<uint16_t>(debug.size()));
     auto frames = framesAtFpga(1);
+    // The fixture's writer again before the locals of this test go.
+    CSingleton<CLibevent>::getInstance().setChannelWriter(FrameChannelType_ATF_LAN, [](const auto& frame) {
+        EmulatedFpga::instance().rawSend(frame->data.get(), frame->bufferSize);
+    });
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 64u);
     Bytes expected = debug;
