@@ -34,6 +34,15 @@ void seed(TempDeviceRoot& root) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The same, with the raw link to the FPGA captured into "emulated/raw-link.pcap".
+void seedWithRawLinkCapture(TempDeviceRoot& root) {
+    seed(root);
+    const std::string chassisPath = root("/emulated/chassis.json");
+    nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
+    chassis["rawLinkPcap"] = "raw-link.pcap";
+    std::ofstream(chassisPath) << chassis.dump();
+}
+
 struct StartupRecord {
     uint8_t step = 0;
     uint16_t stepStatus = 0;
@@ -82,13 +91,7 @@ std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
 // A host's transparent receiving-card data goes out on the raw link to the FPGA as a receiving-card
 // packet through the back board, as the capture of the link shows it.
 TEST(ColdStart, TransparentReceivingCardDataReachesTheRawLink) {
-    RunningService service([](TempDeviceRoot& root) {
-        seed(root);
-        const std::string chassisPath = root("/emulated/chassis.json");
-        nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
-        chassis["rawLinkPcap"] = "raw-link.pcap";
-        std::ofstream(chassisPath) << chassis.dump();
-    });
+    RunningService service(seedWithRawLinkCapture);
     ASSERT_TRUE(service.started);
     looptest::TcpClient host;
     ASSERT_TRUE(host.connectTo(service.tcpPort, 60000));
@@ -195,13 +198,7 @@ TEST(ColdStart, ProgressReachesCompleteAndParameterFilesComeOnlyAfterReady) {
 // after the two settling pauses, the power-on push; every frame from the ARM to the FPGA with the
 // link's addresses and type and at least 64 bytes long.
 TEST(ColdStart, RawLinkCaptureShowsTheBurstThenThePowerOnPush) {
-    RunningService service([](TempDeviceRoot& root) {
-        seed(root);
-        const std::string chassisPath = root("/emulated/chassis.json");
-        nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
-        chassis["rawLinkPcap"] = "raw-link.pcap";
-        std::ofstream(chassisPath) << chassis.dump();
-    });
+    RunningService service(seedWithRawLinkCapture);
     ASSERT_TRUE(service.started);
     constexpr size_t kBurst = 256;
     constexpr size_t kBurstFrameSize = 1450;

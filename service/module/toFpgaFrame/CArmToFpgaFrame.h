@@ -262,6 +262,8 @@ class CArmToFpgaFrame {
     std::atomic<uint16_t>& getRcvPortCnt() { return m_rcvPortCnt; }
 
   private:
+    template <class Targets>
+    void timedPush(FpgaParamSet& set, const Targets& targets, bool powerOn, const char* targetName);
     static void sendToLink(const std::shared_ptr<SFrameWrapper>& frame);
     static uint8_t fpgaFlashSubCmd(uint8_t subCmd);
 

@@ -180,12 +180,16 @@ FpgaParamSet CArmToFpgaFrame::preCalParamSendToFpga(const FpgaParamSet& set,
 
 // ---- the push ----
 
-void CArmToFpgaFrame::SetParamToFpga(FpgaParamSet& set, const OutputGroupList& groups, bool powerOn) {
+// Builds under the push lock, sends the result as one group and logs how long it took.
+template <class Targets>
+void CArmToFpgaFrame::timedPush(FpgaParamSet& set, const Targets& targets, bool powerOn,
+                                const char* targetName) {
     std::lock_guard<std::recursive_mutex> lock(pushMutex());
     const std::string type = typeid(*this).name();
-    spdlog::debug("{}::{}, outputGroups.size={}, bPowon={}", type, "SetParamToFpga", groups.size(), powerOn);
+    spdlog::debug("{}::{}, {}.size={}, bPowon={}", type, "SetParamToFpga", targetName, targets.size(),
+                  powerOn);
     const auto started = std::chrono::steady_clock::now();
-    sendNormalComposistSerialFrames(SetParamToFpga_ex(set, groups, powerOn));
+    sendNormalComposistSerialFrames(SetParamToFpga_ex(set, targets, powerOn));
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (took < kSlowPush) {
@@ -195,19 +199,12 @@ void CArmToFpgaFrame::SetParamToFpga(FpgaParamSet& set, const OutputGroupList& g
     }
 }
 
+void CArmToFpgaFrame::SetParamToFpga(FpgaParamSet& set, const OutputGroupList& groups, bool powerOn) {
+    timedPush(set, groups, powerOn, "outputGroups");
+}
+
 void CArmToFpgaFrame::SetParamToFpga(FpgaParamSet& set, const std::vector<SBoard>& boards, bool powerOn) {
-    std::lock_guard<std::recursive_mutex> lock(pushMutex());
-    const std::string type = typeid(*this).name();
-    spdlog::debug("{}::{}, subBoards.size={}, bPowon={}", type, "SetParamToFpga", boards.size(), powerOn);
-    const auto started = std::chrono::steady_clock::now();
-    sendNormalComposistSerialFrames(SetParamToFpga_ex(set, boards, powerOn));
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (took < kSlowPush) {
-        spdlog::debug("{}::{} durTime={} ms", type, "SetParamToFpga", took.count());
-    } else {
-        spdlog::warn("{}::{} durTime={} ms", type, "SetParamToFpga", took.count());
-    }
+    timedPush(set, boards, powerOn, "subBoards");
 }
 
 SFrameWrapperList CArmToFpgaFrame::SetParamToFpga_ex(FpgaParamSet& set, const OutputGroupList& groups,

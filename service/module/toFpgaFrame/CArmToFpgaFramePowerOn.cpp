@@ -37,7 +37,7 @@ tagSA2FCmdDeal enableRecord(const COutputBoardSimulator* board) {
 }  // namespace
 
 void CArmToFpgaFrame::paramInitStartPowerOn(const OutputGroupList& groups) {
-    std::lock_guard<std::recursive_mutex> lock(pushMutex());
+    // Not under the push lock: host commands may push between the steps while this one settles.
     enableScreenDirectly(groups, false);
     sendNormalComposistSerialFrames(disableNetport_ex(1));
     platform::clock().sleepFor(kPowerOnSettle);
