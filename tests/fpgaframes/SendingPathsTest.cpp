@@ -62,6 +62,18 @@ TEST_F(SendingPaths, ChipIndexTravelsOnlyForTheBoardsWithUnsharedBandwidth) {
     EXPECT_EQ(CArmToFpgaFrame::sendSFrameWrapper_ex(other, "o")->unsharedBandwithChipIdx, 0);
 }
 
+TEST_F(SendingPaths, SpiFramesHoldExactlyTheRecordsBytes) {
+    tagSA2FCmdDeal r = recordOfLen(18, ESubBoardID_BackBoard, 2);
+    r.previousInterval = CframeIntervalUs(7000);
+    auto frame = CArmToFpgaFrame::sendSFrameWrapperSPI(r, "spi");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->channelType, FrameChannelType_ATF_SPI);
+    EXPECT_EQ(bytesOf(frame), r.data) << "no link header, no padding";
+    EXPECT_EQ(frame->unsharedBandwithChipIdx, 0);
+    EXPECT_EQ(frame->previousInterval.getValue(), 0u);
+    EXPECT_EQ(frame->interval.getValue(), 1000u);
+}
+
 TEST_F(SendingPaths, SerialGroupKeepsItsOrderOnTheLinkAndAnEmptyListSendsNothing) {
     CArmToFpgaFrame::sendNormalComposistSerialFrames({});
     SFrameWrapperList three;
