@@ -44,8 +44,8 @@ CStreamFrameReader::Result CStreamFrameReader::read(CSocketPlatform& socket, con
     }
     const uint32_t length = m_lengthOf(m_buffer.data());
     if (length < m_headerSize || length > kCapacity) {
-        qrdlog(3, "[%s] frame length %u is out of range; dropped.", m_owner, length);
         drain(socket);
+        qrdlog(3, "[%s] frame length %u is out of range; dropped.", m_owner, length);
         return Result::Dropped;
     }
     auto lastByte = clock.now();
