@@ -38,8 +38,8 @@ void LibusbBackend::exit() {
 }
 
 std::unique_ptr<IUsbDeviceHandle> LibusbBackend::open(int vendorId, int productId) {
-    libusb_device_handle* h =
-        libusb_open_device_with_vid_pid(nullptr, static_cast<uint16_t>(vendorId), static_cast<uint16_t>(productId));
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(nullptr, static_cast<uint16_t>(vendorId),
+                                                              static_cast<uint16_t>(productId));
     if (h == nullptr) {
         return nullptr;
     }
@@ -87,7 +87,8 @@ class EmulatedUsbHandle : public IUsbDeviceHandle {
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
         m_device->claimed = false;
     }
-    int bulkTransfer(uint8_t endpoint, uint8_t* data, int length, int /*timeoutMs*/, int& transferred) override {
+    int bulkTransfer(uint8_t endpoint, uint8_t* data, int length, int /*timeoutMs*/,
+                     int& transferred) override {
         std::lock_guard<std::mutex> lock(m_owner.m_mutex);
         transferred = 0;
         if (!m_device->claimed) {

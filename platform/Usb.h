@@ -17,7 +17,8 @@ class IUsbDeviceHandle {
     virtual void releaseInterface(int iface) = 0;
     // 0 on success (transferred set), a negative libusb-style code otherwise (transferred may
     // still hold what moved before a time-out).
-    virtual int bulkTransfer(uint8_t endpoint, uint8_t* data, int length, int timeoutMs, int& transferred) = 0;
+    virtual int bulkTransfer(uint8_t endpoint, uint8_t* data, int length, int timeoutMs,
+                             int& transferred) = 0;
 };
 
 struct UsbDeviceId {

@@ -56,13 +56,15 @@ uint32_t CBacCrypt::run(unsigned char* data, unsigned length, bool encrypt) {
     for (size_t i = 0; i + 2 <= m_key.size() && i / 2 < kKeyBytes; i += 2) {
         std::sscanf(m_key.c_str() + i, "%2hhx", &key[i / 2]);
     }
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     if (!ctx) {
         std::cerr << "Error creating cipher context" << std::endl;
         return kFailed;
     }
     const EVP_CIPHER* cipher = rc4();
-    if (cipher == nullptr || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) {
+    if (cipher == nullptr ||
+        EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) {
         std::cerr << "Error initializing cipher context" << std::endl;
         return kFailed;
     }

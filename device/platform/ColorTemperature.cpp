@@ -55,8 +55,8 @@ int InitColorTempTalbe() {
         if (kB > M) {
             M = kB;
         }
-        g_colorTempRGB[i] = {g_tempTalbleXYZ[i].temperature, static_cast<float>(1 / M), static_cast<float>(kG / M),
-                             static_cast<float>(kB / M)};
+        g_colorTempRGB[i] = {g_tempTalbleXYZ[i].temperature, static_cast<float>(1 / M),
+                             static_cast<float>(kG / M), static_cast<float>(kB / M)};
     }
     return kColorTempCount;
 }
@@ -141,7 +141,8 @@ void CGamma::MakeGammaTable() {
 
 void CGamma::MakeInvertGammaTable() {
     for (int i = 0; i < kInverseSize; ++i) {
-        const double v = std::round(255.0 * std::pow(i / static_cast<double>(kInverseSteps), 1.0 / m_exponent));
+        const double v =
+            std::round(255.0 * std::pow(i / static_cast<double>(kInverseSteps), 1.0 / m_exponent));
         m_inverse[i] = static_cast<unsigned char>(v);
     }
 }

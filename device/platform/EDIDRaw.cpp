@@ -24,26 +24,27 @@ constexpr uint8_t kTemplate[CEDIDRaw::kBlockSize] = {
     0x01, 0x00, 0x00,                                                  // 800 x 600 at 60 Hz only
     0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
     // descriptor 1: placeholder timing
-    0x64, 0x2A, 0x00, 0x98, 0x51, 0x00, 0x2A, 0x40, 0x30, 0x70, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E,
+    0x64, 0x2A, 0x00, 0x98, 0x51, 0x00, 0x2A, 0x40, 0x30, 0x70, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x1E,
     // descriptor 2: serial-number text
     0x00, 0x00, 0x00, 0xFF, 0x00, '0', '0', '0', 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
     // descriptor 3: monitor name (filled per resolution)
     0x00, 0x00, 0x00, 0xFC, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     // descriptor 4: range limits 23-120 Hz, 30-153 kHz, 170 MHz
-    0x00, 0x00, 0x00, 0xFD, 0x00, 0x17, 0x78, 0x1E, 0x99, 0x11, 0x00, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-    0x00, 0x80};
+    0x00, 0x00, 0x00, 0xFD, 0x00, 0x17, 0x78, 0x1E, 0x99, 0x11, 0x00, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20,
+    0x20, 0x00, 0x80};
 
 // VESA DMT timings of the common resolutions.
 struct SDmt {
     uint16_t width, hBlank, hFront, hSync, height, vBlank, vFront, vSync, polarity;
 };
 constexpr SDmt kTimingData[] = {
-    {800, 256, 40, 128, 600, 28, 1, 4, 3},     {1024, 320, 24, 136, 768, 38, 3, 6, 0},
-    {1280, 520, 96, 112, 960, 40, 1, 3, 3},    {1280, 408, 48, 112, 1024, 42, 1, 3, 3},
-    {1366, 426, 70, 143, 768, 30, 3, 3, 3},    {1400, 464, 88, 144, 1050, 39, 3, 4, 2},
-    {1440, 464, 80, 152, 900, 34, 3, 6, 2},    {1600, 200, 24, 80, 900, 100, 1, 3, 3},
-    {1680, 560, 104, 176, 1050, 39, 3, 6, 2},  {1920, 280, 88, 44, 1080, 45, 4, 5, 3},
-    {1920, 160, 48, 32, 1200, 35, 3, 6, 1},    {2048, 202, 26, 80, 1152, 48, 1, 3, 3},
+    {800, 256, 40, 128, 600, 28, 1, 4, 3},    {1024, 320, 24, 136, 768, 38, 3, 6, 0},
+    {1280, 520, 96, 112, 960, 40, 1, 3, 3},   {1280, 408, 48, 112, 1024, 42, 1, 3, 3},
+    {1366, 426, 70, 143, 768, 30, 3, 3, 3},   {1400, 464, 88, 144, 1050, 39, 3, 4, 2},
+    {1440, 464, 80, 152, 900, 34, 3, 6, 2},   {1600, 200, 24, 80, 900, 100, 1, 3, 3},
+    {1680, 560, 104, 176, 1050, 39, 3, 6, 2}, {1920, 280, 88, 44, 1080, 45, 4, 5, 3},
+    {1920, 160, 48, 32, 1200, 35, 3, 6, 1},   {2048, 202, 26, 80, 1152, 48, 1, 3, 3},
     {800, 160, 48, 32, 600, 36, 3, 4, 1},
 };
 
@@ -174,8 +175,8 @@ float CEDIDRaw::CalReslutionPixelFreq(int width, int height, float refresh, bool
     return pixelClock(width, height, refresh, t);
 }
 
-void CEDIDRaw::CalCVTtiming(int width, int lines, float refresh, bool interlace, bool reducedBlanking, bool margins,
-                            tagSBlankTiming* out) {
+void CEDIDRaw::CalCVTtiming(int width, int lines, float refresh, bool interlace, bool reducedBlanking,
+                            bool margins, tagSBlankTiming* out) {
     if (out == nullptr) {
         return;
     }
@@ -200,8 +201,8 @@ void CEDIDRaw::CalCVTtiming(int width, int lines, float refresh, bool interlace,
     const float interlaceAdd = interlace ? 0.5f : 0;
     tagSBlankTiming t;
     if (!reducedBlanking) {
-        const float period = (1 / refresh - kMinVsyncBp / 1000000.0f) / (vLines + 2 * vMargin + 3 + interlaceAdd) *
-                             1000000.0f;
+        const float period =
+            (1 / refresh - kMinVsyncBp / 1000000.0f) / (vLines + 2 * vMargin + 3 + interlaceAdd) * 1000000.0f;
         float syncBp = std::floor(kMinVsyncBp / period) + 1;
         if (syncBp < vSync + 3) {
             syncBp = static_cast<float>(vSync + 3);

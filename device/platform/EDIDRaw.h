@@ -31,8 +31,8 @@ class CEDIDRaw {
     static void MatchTimingID(int width, int height, int refresh, int* id);
     static bool IsReslutionOk(int width, int height, float refresh);
     static float CalReslutionPixelFreq(int width, int height, float refresh, bool normalBlanking);
-    static void CalCVTtiming(int width, int lines, float refresh, bool interlace, bool reducedBlanking, bool margins,
-                             tagSBlankTiming* out);
+    static void CalCVTtiming(int width, int lines, float refresh, bool interlace, bool reducedBlanking,
+                             bool margins, tagSBlankTiming* out);
 
     const uint8_t* data() const { return m_edid; }
 

@@ -100,7 +100,9 @@ void printTimePrefix() {
 }
 
 void printSourcePrefix() {
-    std::cout << "[" << "../../Include/Platform/LogCrossPlatform" << ":" << 33 << "]";
+    std::cout << "["
+              << "../../Include/Platform/LogCrossPlatform"
+              << ":" << 33 << "]";
 }
 
 CLogWritter* CLogWritter::getInstance() {

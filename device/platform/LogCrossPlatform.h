@@ -14,7 +14,8 @@
 extern "C" {
 QRD_API void qrdlog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 QRD_API void qrdwritelog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-QRD_API void qrdlogif(int level, bool condition, const char* format, ...) __attribute__((format(printf, 3, 4)));
+QRD_API void qrdlogif(int level, bool condition, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 }
 
 namespace qrd {

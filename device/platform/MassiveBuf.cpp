@@ -181,7 +181,8 @@ bool CMassiveBuf::ReadFromFile(std::ifstream& in) {
 }
 
 void CMassiveBuf::FillWith(const unsigned char* pattern, int length) {
-    if (pattern == nullptr || length <= 0 || static_cast<unsigned>(length) >= m_blockSize / 2 || m_blocks.empty()) {
+    if (pattern == nullptr || length <= 0 || static_cast<unsigned>(length) >= m_blockSize / 2 ||
+        m_blocks.empty()) {
         return;
     }
     if (length == 1) {

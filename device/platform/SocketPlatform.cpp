@@ -136,8 +136,9 @@ int CSocketPlatform::RecvFrom(char* buffer, int size, sockaddr_in& sender) {
         return -1;
     }
     socklen_t len = sizeof(sender);
-    return static_cast<int>(::recvfrom(m_fd, buffer, static_cast<size_t>(size), transferFlags() & ~MSG_NOSIGNAL,
-                                       reinterpret_cast<sockaddr*>(&sender), &len));
+    return static_cast<int>(::recvfrom(m_fd, buffer, static_cast<size_t>(size),
+                                       transferFlags() & ~MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sender),
+                                       &len));
 }
 
 bool CSocketPlatform::SetBroadcast(bool on) {

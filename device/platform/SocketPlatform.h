@@ -19,7 +19,8 @@ class CSocketPlatform {
 
     bool Init();
     void UnInit();
-    bool CreateUDPClient(unsigned long targetAddr, uint16_t targetPort, unsigned long localAddr, uint16_t localPort);
+    bool CreateUDPClient(unsigned long targetAddr, uint16_t targetPort, unsigned long localAddr,
+                         uint16_t localPort);
     bool CreateTCPClient(unsigned long targetAddr, uint16_t targetPort);
     bool ReConnect();
     void Close();

@@ -100,7 +100,8 @@ XMLElement* AddSubNodeElement(XMLDocument& d, XMLElement* parent, const char* na
     return withText(AddSubNodeElement(d, parent, name), v);
 }
 
-void AddSubNodeElement(XMLDocument& d, XMLElement* parent, const char* name, unsigned int value, EnTextRadix radix) {
+void AddSubNodeElement(XMLDocument& d, XMLElement* parent, const char* name, unsigned int value,
+                       EnTextRadix radix) {
     char text[kRadixTextSize] = {0};
     if (const char* fmt = radixFormat(radix)) {
         std::snprintf(text, sizeof(text), fmt, value);

@@ -24,7 +24,8 @@ XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const c
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, const char* value);
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, int value);
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, long value);
-XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, unsigned long value);
+XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name,
+                              unsigned long value);
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, bool value);
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, double value);
 XMLElement* AddSubNodeElement(XMLDocument& document, XMLElement* parent, const char* name, float value);

@@ -72,8 +72,8 @@ bool CCmdAnalysis::fitsBuildBuffer(const char* who, uint32_t frameLength) {
     if (frameLength <= kPackBufferSize) {
         return true;
     }
-    qrdlog(0, "[%s::CommandPack] frame of %u bytes exceeds the %u-byte build buffer; refused.", who, frameLength,
-           kPackBufferSize);
+    qrdlog(0, "[%s::CommandPack] frame of %u bytes exceeds the %u-byte build buffer; refused.", who,
+           frameLength, kPackBufferSize);
     return false;
 }
 

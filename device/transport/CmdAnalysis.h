@@ -29,8 +29,8 @@ class CCmdAnalysis {
 
     // 1 when the record holds a request covering every given id, 0 when nothing was packed.
     virtual int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort,
-                            uint8_t flags, STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload,
-                            uint32_t length, CSendCmdReceiveData* record) = 0;
+                            uint8_t flags, STxAdditionalData* extras, uint16_t answerCount,
+                            const uint8_t* payload, uint32_t length, CSendCmdReceiveData* record) = 0;
     virtual int UnpackFrameHeader(CSendCmdReceiveData* record) = 0;
 
     void SetCurScreenGroupInfo(const SCurScreenGroupInfo& info) { m_curScreenGroup = info; }

@@ -10,9 +10,10 @@ constexpr uint8_t kEtherTypeMark = 0x08;
 constexpr uint8_t kOpPosition = 12;
 }  // namespace
 
-int CCmdAnalysisProtocolNic::CommandPack(EnOperator op, uint8_t /*subCommand*/, const uint32_t* ids, int count,
-                                         int /*relayPort*/, uint8_t /*flags*/, STxAdditionalData* /*extras*/,
-                                         uint16_t answerCount, const uint8_t* payload, uint32_t length,
+int CCmdAnalysisProtocolNic::CommandPack(EnOperator op, uint8_t /*subCommand*/, const uint32_t* ids,
+                                         int count, int /*relayPort*/, uint8_t /*flags*/,
+                                         STxAdditionalData* /*extras*/, uint16_t answerCount,
+                                         const uint8_t* payload, uint32_t length,
                                          CSendCmdReceiveData* record) {
     if (record == nullptr) {
         return 0;

@@ -26,15 +26,15 @@ constexpr uint32_t kLongAckLength = 1024;
 class CCmdAnalysisProtocolS : public CCmdAnalysis {
   public:
     using CCmdAnalysis::CCmdAnalysis;
-    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort, uint8_t flags,
-                    STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload, uint32_t length,
-                    CSendCmdReceiveData* record) override;
+    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort,
+                    uint8_t flags, STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload,
+                    uint32_t length, CSendCmdReceiveData* record) override;
     int UnpackFrameHeader(CSendCmdReceiveData* record) override;
 
   protected:
     virtual bool isPlayBox() const { return false; }
-    int packSenderCommand(uint8_t command, const uint32_t* ids, int count, const uint8_t* payload, uint32_t length,
-                          CSendCmdReceiveData* record);
+    int packSenderCommand(uint8_t command, const uint32_t* ids, int count, const uint8_t* payload,
+                          uint32_t length, CSendCmdReceiveData* record);
     int packShortRelay(uint32_t id, int relayPort, const uint8_t* payload, uint32_t length,
                        CSendCmdReceiveData* record);
     int packLongRelay(uint32_t id, int relayPort, const uint8_t* payload, uint32_t length,

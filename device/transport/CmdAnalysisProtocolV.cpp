@@ -52,9 +52,9 @@ int SVHSCheckSum::CalCheckSum(uint8_t* frame, int length) {
     return 1;
 }
 
-int SVHSPackage::GetPackage(uint16_t command, uint8_t subCommand, const uint32_t* ids, int count, uint8_t flags,
-                            uint16_t headerWord, const SVTxAdditionalData* extras, const uint8_t* payload,
-                            int length, std::vector<SAutoDeleteBuffer>& out) {
+int SVHSPackage::GetPackage(uint16_t command, uint8_t subCommand, const uint32_t* ids, int count,
+                            uint8_t flags, uint16_t headerWord, const SVTxAdditionalData* extras,
+                            const uint8_t* payload, int length, std::vector<SAutoDeleteBuffer>& out) {
     if (length < 0 || (length > 0 && payload == nullptr)) {
         return 0;
     }
@@ -151,7 +151,8 @@ int CCmdAnalysisProtocolV::packRelay(const Relay& r, const uint32_t* ids, int re
                                      const STxAdditionalData* extras, const uint8_t* payload, uint32_t length,
                                      CSendCmdReceiveData* record) {
     if (r.total > kMaxFrameLength) {
-        qrdlog(0, "[CCmdAnalysisProtocolV::CommandPack] relay frame of %u bytes cannot be described; refused.",
+        qrdlog(0,
+               "[CCmdAnalysisProtocolV::CommandPack] relay frame of %u bytes cannot be described; refused.",
                r.total);
         return 0;
     }
@@ -188,7 +189,8 @@ int CCmdAnalysisProtocolV::packHeaderOnly(uint16_t command, uint8_t subCommand, 
                                           CSendCmdReceiveData* record) {
     const uint32_t total = kHeaderSize + length;
     if (total > kMaxFrameLength) {
-        qrdlog(0, "[CCmdAnalysisProtocolV::CommandPack] frame of %u bytes cannot be described; refused.", total);
+        qrdlog(0, "[CCmdAnalysisProtocolV::CommandPack] frame of %u bytes cannot be described; refused.",
+               total);
         return 0;
     }
     std::vector<uint8_t> frame(total, 0);
@@ -223,7 +225,8 @@ int CCmdAnalysisProtocolV::CommandPack(EnOperator op, uint8_t subCommand, const 
         record->SetFrameIntervalTime(static_cast<int>(v->frameIntervalTime));
     }
     if (length > kLoggedPayloadLimit) {
-        qrdlog(0, "[CCmdAnalysisProtocolV::CommandPack] dataLength=%d is out of range.", static_cast<int>(length));
+        qrdlog(0, "[CCmdAnalysisProtocolV::CommandPack] dataLength=%d is out of range.",
+               static_cast<int>(length));
     }
     if (length > 0 && payload == nullptr) {
         return 0;
@@ -321,7 +324,8 @@ int CCmdAnalysisProtocolV::CommandPack(EnOperator op, uint8_t subCommand, const 
         return 1;
     }
     if (op == kOpProgramReadBack) {
-        if (packHeaderOnly(static_cast<uint16_t>(op), 0, ids[0], flags, answerCount, payload, length, record) == 0) {
+        if (packHeaderOnly(static_cast<uint16_t>(op), 0, ids[0], flags, answerCount, payload, length,
+                           record) == 0) {
             return 0;
         }
         record->SetHasRetData(true);
@@ -357,8 +361,8 @@ int CCmdAnalysisProtocolV::CommandPack(EnOperator op, uint8_t subCommand, const 
     // General form.
     std::vector<SAutoDeleteBuffer> frames;
     const uint16_t headerWord = v != nullptr ? static_cast<uint16_t>(v->headerWord) : 0;
-    if (SVHSPackage::GetPackage(static_cast<uint16_t>(op), subCommand, ids, count, flags, headerWord, v, payload,
-                                static_cast<int>(length), frames) == 0) {
+    if (SVHSPackage::GetPackage(static_cast<uint16_t>(op), subCommand, ids, count, flags, headerWord, v,
+                                payload, static_cast<int>(length), frames) == 0) {
         return 0;
     }
     storeFrames(frames);

@@ -64,16 +64,16 @@ struct SVHSCheckSum {
 struct SVHSPackage {
     // Builds the frames of the plain form; returns the packet count (0 when refused).
     static int GetPackage(uint16_t command, uint8_t subCommand, const uint32_t* ids, int count, uint8_t flags,
-                          uint16_t headerWord, const SVTxAdditionalData* extras, const uint8_t* payload, int length,
-                          std::vector<SAutoDeleteBuffer>& out);
+                          uint16_t headerWord, const SVTxAdditionalData* extras, const uint8_t* payload,
+                          int length, std::vector<SAutoDeleteBuffer>& out);
 };
 
 class CCmdAnalysisProtocolV : public CCmdAnalysis {
   public:
     using CCmdAnalysis::CCmdAnalysis;
-    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort, uint8_t flags,
-                    STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload, uint32_t length,
-                    CSendCmdReceiveData* record) override;
+    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort,
+                    uint8_t flags, STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload,
+                    uint32_t length, CSendCmdReceiveData* record) override;
     int UnpackFrameHeader(CSendCmdReceiveData* record) override;
 
   private:

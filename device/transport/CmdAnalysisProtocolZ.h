@@ -24,16 +24,17 @@ constexpr uint32_t kCrcSize = 4;
 
 struct SZHSPackage {
     // Writes one builder-form frame into `destination`; returns its length (0 for no destination).
-    static int GetPackage(uint8_t command, uint8_t subCommand, uint16_t deviceId, uint8_t flags, uint16_t headerWord,
-                          const uint8_t* bitmap, const uint8_t* payload, int length, uint8_t* destination);
+    static int GetPackage(uint8_t command, uint8_t subCommand, uint16_t deviceId, uint8_t flags,
+                          uint16_t headerWord, const uint8_t* bitmap, const uint8_t* payload, int length,
+                          uint8_t* destination);
 };
 
 class CCmdAnalysisProtocolZ : public CCmdAnalysis {
   public:
     using CCmdAnalysis::CCmdAnalysis;
-    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort, uint8_t flags,
-                    STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload, uint32_t length,
-                    CSendCmdReceiveData* record) override;
+    int CommandPack(EnOperator op, uint8_t subCommand, const uint32_t* ids, int count, int relayPort,
+                    uint8_t flags, STxAdditionalData* extras, uint16_t answerCount, const uint8_t* payload,
+                    uint32_t length, CSendCmdReceiveData* record) override;
     int UnpackFrameHeader(CSendCmdReceiveData* record) override;
     // The Z command byte of a plain builder-form operation; false for operations outside the table.
     static bool CommandOf(EnOperator op, uint8_t& command);

@@ -97,14 +97,16 @@ bool CDeviceChainIO::analyseCounted(CSendCmdReceiveData* record, const uint8_t* 
     int perFrame = 0;
     record->GetFrameCountLength(expected, perFrame);
     if (perFrame < 0 || from + static_cast<uint32_t>(perFrame) > length) {
-        qrdlog(3, "[CDeviceChainIO] counted answer frame of %u bytes is shorter than its piece; dropped.", length);
+        qrdlog(3, "[CDeviceChainIO] counted answer frame of %u bytes is shorter than its piece; dropped.",
+               length);
         return false;
     }
     record->AddReceiveBytes(frame + from, static_cast<uint32_t>(perFrame));
     const int received = record->GetReceiveFrameCount();
     m_packetCounter = static_cast<uint32_t>(received);
     if (expected > 0) {
-        CDeviceManager::getInstance()->SetCurrentProgressValue(channel, static_cast<float>(received) / expected);
+        CDeviceManager::getInstance()->SetCurrentProgressValue(channel,
+                                                               static_cast<float>(received) / expected);
     }
     return received == expected;
 }
@@ -118,7 +120,8 @@ bool CDeviceChainIO::analyseV(CSendCmdReceiveData* record, const uint8_t* frame,
             return false;
         }
         const uint8_t b = frame[kRelayOffMore];
-        const bool more = o.udp ? (b & (kBitMore | kBitUdpAnswer)) == (kBitMore | kBitUdpAnswer) : (b & kBitMore);
+        const bool more =
+            o.udp ? (b & (kBitMore | kBitUdpAnswer)) == (kBitMore | kBitUdpAnswer) : (b & kBitMore);
         const bool last = o.udp ? (b & (kBitMore | kBitUdpAnswer)) == kBitUdpAnswer : !(b & kBitMore);
         if (more) {
             record->AddReceiveBytes(frame, length);
@@ -182,7 +185,8 @@ bool CDeviceChainIO::analyseV(CSendCmdReceiveData* record, const uint8_t* frame,
     const uint32_t field = bytes::getLE16(frame + kOffLength);
     if (command == kSingle) {
         if (field < kHeaderSize || field > length) {
-            qrdlog(3, "[CDeviceChainIO] answer length %u does not fit the %u bytes received; dropped.", field, length);
+            qrdlog(3, "[CDeviceChainIO] answer length %u does not fit the %u bytes received; dropped.", field,
+                   length);
             return false;
         }
         record->AddReceiveBytes(frame + kHeaderSize, field - kHeaderSize);
@@ -193,8 +197,8 @@ bool CDeviceChainIO::analyseV(CSendCmdReceiveData* record, const uint8_t* frame,
             return false;
         }
         if (field < kF9HeaderSize || field > length) {
-            qrdlog(3, "[CDeviceChainIO] answer packet length %u does not fit the %u bytes received; dropped.", field,
-                   length);
+            qrdlog(3, "[CDeviceChainIO] answer packet length %u does not fit the %u bytes received; dropped.",
+                   field, length);
             return false;
         }
         const uint32_t total = bytes::getLE32(frame + kF9OffTotal);
@@ -285,7 +289,8 @@ bool CDeviceChainIOPcap::AnalysisReadDataNetCard(CSendCmdReceiveData* record) {
         record->AddReceiveBytes(m_captured + from, static_cast<uint32_t>(perFrame));
         const int received = record->GetReceiveFrameCount();
         if (expected > 0) {
-            CDeviceManager::getInstance()->SetCurrentProgressValue(channel, static_cast<float>(received) / expected);
+            CDeviceManager::getInstance()->SetCurrentProgressValue(channel,
+                                                                   static_cast<float>(received) / expected);
         }
         if (received == expected) {
             record->SetRetHRESULT(linkresult::kOk);
@@ -311,7 +316,8 @@ bool CDeviceChainIOPcap::AnalysisReadDataNetCard(CSendCmdReceiveData* record) {
                 return false;
             }
             std::vector<uint8_t> piece(static_cast<size_t>(perFrame), 0);
-            std::memcpy(piece.data(), m_captured, std::min<uint32_t>(m_capturedLength, static_cast<uint32_t>(perFrame)));
+            std::memcpy(piece.data(), m_captured,
+                        std::min<uint32_t>(m_capturedLength, static_cast<uint32_t>(perFrame)));
             record->AddReceiveBytes(piece.data(), static_cast<uint32_t>(perFrame));
             record->SetRetHRESULT(linkresult::kOk);
             return false;
@@ -321,7 +327,8 @@ bool CDeviceChainIOPcap::AnalysisReadDataNetCard(CSendCmdReceiveData* record) {
                 record->SetToDefault();
             } else {
                 record->SetRetHRESULT(linkresult::kOk);
-                record->AddReceiveBytes(m_captured, std::min<uint32_t>(m_capturedLength, SReceiveData::kCapacity));
+                record->AddReceiveBytes(m_captured,
+                                        std::min<uint32_t>(m_capturedLength, SReceiveData::kCapacity));
             }
             return true;
     }

@@ -76,7 +76,8 @@ class CDeviceChainIO {
     virtual void CancelNotifyCallback() {}
     virtual bool GetUSBPath(wchar_t* /*buffer*/, int /*size*/) { return false; }
     virtual void SetConnectObject(CSendCmdReceiveData& /*record*/) {}
-    virtual uint32_t EnableDataActiveUpdate(CSendCmdReceiveData& /*record*/, ActiveUpdateFunction& /*function*/) {
+    virtual uint32_t EnableDataActiveUpdate(CSendCmdReceiveData& /*record*/,
+                                            ActiveUpdateFunction& /*function*/) {
         return linkresult::kNoUploadChannel;
     }
     virtual void DisableDataActiveUpdate() {}
@@ -90,21 +91,24 @@ class CDeviceChainIO {
   protected:
     // Variants of the family analysis between the link kinds.
     struct AnalysisOptions {
-        bool udp = false;              // 0x807B answers read bits 0 and 1 of byte 7
-        bool tcp = false;              // 0x80D6 and 0x807C are analysed
-        bool pushedMultiPacket = false;  // 0x00FB is read like 0x00F9
+        bool udp = false;                 // 0x807B answers read bits 0 and 1 of byte 7
+        bool tcp = false;                 // 0x80D6 and 0x807C are analysed
+        bool pushedMultiPacket = false;   // 0x00FB is read like 0x00F9
         bool cardDetectProgress = false;  // 0x807C reports progress on channel 2
     };
     // The analysis of one received frame (Part of every link): adds the useful bytes to the record
     // and returns true when the answer is complete. Nothing past `length` is read.
-    bool analyseV(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length, const AnalysisOptions& o);
-    bool analyseZ(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length, const AnalysisOptions& o);
+    bool analyseV(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length,
+                  const AnalysisOptions& o);
+    bool analyseZ(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length,
+                  const AnalysisOptions& o);
     bool analyseS(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length);
     // Counted answers (0x807E, 0x808D): one piece of the expected length from `from`.
     bool analyseCounted(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length, uint32_t from,
                         int channel);
     // True when every check byte of the record matches; `failedAt` names the first that does not.
-    static bool checksPass(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length, SCheckData& failedAt);
+    static bool checksPass(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length,
+                           SCheckData& failedAt);
     // Called for every frame the receiving-card detection adds (auto-upload links count progress).
     virtual void onCardDetectFrame(bool /*finished*/) {}
 

@@ -22,22 +22,24 @@ CStreamFrameReader MakeTcpFrameReader(bool vMode, const char* owner,
     auto lengthOf = [vMode, header, pending](const uint8_t* p) -> uint32_t {
         const uint32_t field = bytes::getLE16(p + (vMode ? kVOffLength : kZOffLength));
         CSendCmdReceiveData* r = pending ? pending() : nullptr;
-        if (r != nullptr && r->GetPrcSubClass() == PRC_SUBCLASS_PLAYBOX && r->GetPrcType() == kBareLengthType &&
-            r->GetOpType() == kOpDetect) {
+        if (r != nullptr && r->GetPrcSubClass() == PRC_SUBCLASS_PLAYBOX &&
+            r->GetPrcType() == kBareLengthType && r->GetOpType() == kOpDetect) {
             return field + header;
         }
         return field;
     };
     auto heartbeat = [vMode](const uint8_t* p) {
         if (vMode) {
-            return p[0] == kHeartbeatMark && p[1] == kHeartbeatMark && p[kVHeartbeatLengthByte] == kVHeartbeatLength;
+            return p[0] == kHeartbeatMark && p[1] == kHeartbeatMark &&
+                   p[kVHeartbeatLengthByte] == kVHeartbeatLength;
         }
         return std::memcmp(p, kHeartbeatZ, sizeof(kHeartbeatZ)) == 0;
     };
     return CStreamFrameReader(header, lengthOf, heartbeat, owner);
 }
 
-CDeviceChainIOTCPBase::CDeviceChainIOTCPBase(uint32_t classMask, uint32_t address, uint16_t port, const char* name)
+CDeviceChainIOTCPBase::CDeviceChainIOTCPBase(uint32_t classMask, uint32_t address, uint16_t port,
+                                             const char* name)
     : m_name(name),
       m_classMask(classMask),
       m_reader(MakeTcpFrameReader((classMask & kVClassBit) != 0, name, [this] { return m_pending; })) {
@@ -49,7 +51,8 @@ void CDeviceChainIOTCPBase::startThreads(bool receiveFirst) {
     auto heartbeat = [this] {
         while (true) {
             std::unique_lock<std::mutex> lock(m_linkLock);
-            if (platform::clock().waitFor(m_heartbeatCond, lock, std::chrono::milliseconds(kHeartbeatIntervalMs),
+            if (platform::clock().waitFor(m_heartbeatCond, lock,
+                                          std::chrono::milliseconds(kHeartbeatIntervalMs),
                                           [this] { return m_stop.load(); })) {
                 return;
             }
@@ -184,8 +187,9 @@ uint32_t CDeviceChainIOTCPBase::sendHeartbeatOn(CSocketPlatform& socket) {
     }
     socket.SetSendTimeout(kHeartbeatSendTimeoutMs);
     const bool v = vMode();
-    const int n = socket.Send(reinterpret_cast<const char*>(v ? kHeartbeatV : kHeartbeatZ),
-                              v ? static_cast<int>(sizeof(kHeartbeatV)) : static_cast<int>(sizeof(kHeartbeatZ)));
+    const int n =
+        socket.Send(reinterpret_cast<const char*>(v ? kHeartbeatV : kHeartbeatZ),
+                    v ? static_cast<int>(sizeof(kHeartbeatV)) : static_cast<int>(sizeof(kHeartbeatZ)));
     return n < 0 ? linkresult::kFailed : 0;
 }
 
@@ -235,8 +239,8 @@ void CDeviceChainIOTCPBase::ReadSocketData() {
         m_exchangeTimer.start();
         SCheckData failed;
         if (!checksPass(m_pending, m_reader.data(), m_reader.fill(), failed)) {
-            qrdlog(0, "%s::ReadSocketData: JhE_READ_VERIFY_FAILED, m_readBuffer[%d]!=0x%02x.", m_name, failed.pos,
-                   failed.value);
+            qrdlog(0, "%s::ReadSocketData: JhE_READ_VERIFY_FAILED, m_readBuffer[%d]!=0x%02x.", m_name,
+                   failed.pos, failed.value);
             m_reader.clear();
             endExchange(linkresult::kVerifyFailed);
             return;

@@ -18,7 +18,9 @@ constexpr const char* kUploadPass = "[CDeviceChainIOTCPNew::ReadSocketDataByAuto
 }  // namespace
 
 CDeviceChainIOTCPNew::CDeviceChainIOTCPNew(unsigned int classMask, unsigned int address, unsigned short port)
-    : CDeviceChainIOTCPBase(classMask, address, port, "CDeviceChainIOTCPNew"), m_address(address), m_port(port) {
+    : CDeviceChainIOTCPBase(classMask, address, port, "CDeviceChainIOTCPNew"),
+      m_address(address),
+      m_port(port) {
     startThreads(true);
 }
 
@@ -134,7 +136,8 @@ uint32_t CDeviceChainIOTCPNew::SendHeartbeatPack() {
     return sendHeartbeatOn(m_socket);
 }
 
-uint32_t CDeviceChainIOTCPNew::EnableDataActiveUpdate(CSendCmdReceiveData& record, ActiveUpdateFunction& function) {
+uint32_t CDeviceChainIOTCPNew::EnableDataActiveUpdate(CSendCmdReceiveData& record,
+                                                      ActiveUpdateFunction& function) {
     if (m_stop) {
         return 0;
     }
@@ -144,7 +147,8 @@ uint32_t CDeviceChainIOTCPNew::EnableDataActiveUpdate(CSendCmdReceiveData& recor
         return 0;
     }
     m_enabled = true;
-    m_uploadReader = std::make_unique<CStreamFrameReader>(MakeTcpFrameReader(vMode(), "CDeviceChainIOTCPNew upload"));
+    m_uploadReader =
+        std::make_unique<CStreamFrameReader>(MakeTcpFrameReader(vMode(), "CDeviceChainIOTCPNew upload"));
     m_uploadLastActivity = 0;
     uint32_t result = 0;
     if (!m_uploadSocket.CreateTCPClient(m_address, CSocketPlatform::Htons(m_port))) {
@@ -155,7 +159,8 @@ uint32_t CDeviceChainIOTCPNew::EnableDataActiveUpdate(CSendCmdReceiveData& recor
         m_uploadReceiveThread = std::thread([this] {
             while (true) {
                 std::unique_lock<std::mutex> lock(m_uploadLock);
-                if (platform::clock().waitFor(m_uploadReceiveCond, lock, std::chrono::microseconds(kReceivePollUs),
+                if (platform::clock().waitFor(m_uploadReceiveCond, lock,
+                                              std::chrono::microseconds(kReceivePollUs),
                                               [this] { return !m_enabled.load(); })) {
                     qrdlog(0, "CDeviceChainIOTCPNew::ReceiveThreadPrcByAutoUpload exit.");
                     return;
@@ -345,8 +350,9 @@ bool CDeviceChainIOTCPNew::AnalysisActiveUploadDataProcessorV() {
     const uint16_t packetIndex = bytes::getLE16(p + kOffPacketIndex);
     if (m_update.bIdentityKnown) {
         if (source != m_update.dataSourceObject) {
-            qrdlog(3, "%s data source object is different(updateId=0x%04x, dataSourceObject=0x%02x, "
-                      "dataSourceObjectWant=0x%02x).",
+            qrdlog(3,
+                   "%s data source object is different(updateId=0x%04x, dataSourceObject=0x%02x, "
+                   "dataSourceObjectWant=0x%02x).",
                    kAssembly, updateId, source, m_update.dataSourceObject);
             return false;
         }
@@ -356,7 +362,9 @@ bool CDeviceChainIOTCPNew::AnalysisActiveUploadDataProcessorV() {
             return false;
         }
         if (instructionId != m_update.instructionId) {
-            qrdlog(3, "%s instruction id is different(updateId=0x%04x, instructionId=0x%04x, instructionIdWant=0x%04x).",
+            qrdlog(3,
+                   "%s instruction id is different(updateId=0x%04x, instructionId=0x%04x, "
+                   "instructionIdWant=0x%04x).",
                    kAssembly, updateId, instructionId, m_update.instructionId);
             return false;
         }
@@ -367,8 +375,8 @@ bool CDeviceChainIOTCPNew::AnalysisActiveUploadDataProcessorV() {
         m_update.bIdentityKnown = true;
     }
     if (packetIndex != m_expectedPacketIndex) {
-        qrdlog(3, "%s packet index error(updateId=0x%04x, packetIndex=0x%04x, packetIndexWant=0x%04x).", kAssembly,
-               updateId, packetIndex, m_expectedPacketIndex);
+        qrdlog(3, "%s packet index error(updateId=0x%04x, packetIndex=0x%04x, packetIndexWant=0x%04x).",
+               kAssembly, updateId, packetIndex, m_expectedPacketIndex);
         return false;
     }
     const uint8_t* blockBytes = p + kHeaderSize;

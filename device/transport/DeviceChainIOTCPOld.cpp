@@ -124,7 +124,8 @@ bool CDeviceChainIOTCPOld::readUpTo(uint32_t length) {
 }
 
 bool CDeviceChainIOTCPOld::AnalysisReadAckFrame(CSendCmdReceiveData* record) {
-    if (record->GetOpType() == kOpFibreDetect && m_fill == record->GetAnsFrameLen() && m_readBuffer[0] == kAckMark) {
+    if (record->GetOpType() == kOpFibreDetect && m_fill == record->GetAnsFrameLen() &&
+        m_readBuffer[0] == kAckMark) {
         std::fill(m_readBuffer.begin(), m_readBuffer.end(), 0);
         m_fill = 0;
         return true;
@@ -139,8 +140,8 @@ bool CDeviceChainIOTCPOld::AnalysisReadDataProcessorS(CSendCmdReceiveData* recor
 }
 
 void CDeviceChainIOTCPOld::ReadSocketData(CSendCmdReceiveData* record) {
-    if (m_lastActivity != 0 && GetTickCount64Ex() - m_lastActivity > kReadReconnectMs && m_socket.GetbConnected() &&
-        m_socket.ReConnect()) {
+    if (m_lastActivity != 0 && GetTickCount64Ex() - m_lastActivity > kReadReconnectMs &&
+        m_socket.GetbConnected() && m_socket.ReConnect()) {
         touch();
     }
     if (!m_socket.GetbConnected()) {

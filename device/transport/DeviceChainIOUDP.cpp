@@ -66,7 +66,8 @@ int CDeviceChainIOUDP::receiveFromTarget(uint8_t* buffer, int size) {
             sender.sin_port == m_socket.GetTargetPort()) {
             return n;
         }
-        qrdlog(3, "[CDeviceChainIOUDP] datagram from %s:%u ignored.", CSocketPlatform::Inet_ntoa(sender.sin_addr.s_addr),
+        qrdlog(3, "[CDeviceChainIOUDP] datagram from %s:%u ignored.",
+               CSocketPlatform::Inet_ntoa(sender.sin_addr.s_addr),
                static_cast<unsigned>(CSocketPlatform::Ntohs(sender.sin_port)));
     }
 }
@@ -93,7 +94,8 @@ bool CDeviceChainIOUDP::WriteRead(CSendCmdReceiveData* record) {
 void CDeviceChainIOUDP::SendRcvThreadPrc() {
     while (!m_stop) {
         std::unique_lock<std::mutex> lock(m_linkLock);
-        m_cond.wait(lock, [this] { return m_stop.load() || (m_callback != nullptr && m_pending != nullptr); });
+        m_cond.wait(lock,
+                    [this] { return m_stop.load() || (m_callback != nullptr && m_pending != nullptr); });
         if (!m_stop) {
             SendReadSocketData();
         }
@@ -191,7 +193,8 @@ void CDeviceChainIOUDP::SendReadSocketData() {
             timedOut = true;
             break;
         }
-        const int n = receiveFromTarget(m_buffer.data() + collected, static_cast<int>(kBufferSize - collected));
+        const int n =
+            receiveFromTarget(m_buffer.data() + collected, static_cast<int>(kBufferSize - collected));
         if (n <= 0) {
             clock.sleepFor(std::chrono::microseconds(kPollSleepUs));
             continue;

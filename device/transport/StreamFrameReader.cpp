@@ -25,7 +25,8 @@ void CStreamFrameReader::drain(CSocketPlatform& socket) {
     m_fill = 0;
 }
 
-CStreamFrameReader::Result CStreamFrameReader::read(CSocketPlatform& socket, const std::function<void()>& onBytes) {
+CStreamFrameReader::Result CStreamFrameReader::read(CSocketPlatform& socket,
+                                                    const std::function<void()>& onBytes) {
     auto& clock = platform::clock();
     if (m_fill < m_headerSize) {
         const int n = socket.Recv(reinterpret_cast<char*>(m_buffer.data() + m_fill),
@@ -50,7 +51,8 @@ CStreamFrameReader::Result CStreamFrameReader::read(CSocketPlatform& socket, con
     }
     auto lastByte = clock.now();
     while (m_fill < length) {
-        const int n = socket.Recv(reinterpret_cast<char*>(m_buffer.data() + m_fill), static_cast<int>(length - m_fill));
+        const int n =
+            socket.Recv(reinterpret_cast<char*>(m_buffer.data() + m_fill), static_cast<int>(length - m_fill));
         if (n > 0) {
             m_fill += static_cast<uint32_t>(n);
             onBytes();

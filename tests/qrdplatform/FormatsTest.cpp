@@ -43,14 +43,15 @@ TEST(Aes, MatchesOpensslEcbAndRoundTrips) {
     std::copy(plain.begin(), plain.begin() + 16, plain.begin() + 16);  // two equal blocks
     auto data = plain;
     ASSERT_EQ(aes.Aes(reinterpret_cast<char*>(data.data()), 32), 0u);
-    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 16), std::vector<uint8_t>(data.begin() + 16, data.end()))
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 16),
+              std::vector<uint8_t>(data.begin() + 16, data.end()))
         << "blocks are enciphered independently";
 
     OutsideReader reader;
     const std::string out = reader.path("cipher.bin");
     const auto r = reader.run({"openssl", "enc", "-aes-128-ecb", "-nopad", "-K",
-                               hex(reinterpret_cast<const uint8_t*>(key), 16), "-in", reader.file("plain.bin", plain),
-                               "-out", out});
+                               hex(reinterpret_cast<const uint8_t*>(key), 16), "-in",
+                               reader.file("plain.bin", plain), "-out", out});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(readAll(out), data);
 
@@ -104,10 +105,11 @@ TEST(MassiveBuf, CompressedFileIsReadByPythonZlib) {
         ASSERT_EQ(image.CompressToFile(out), 0u);
     }
     const std::string restored = reader.path("image.raw");
-    const auto r = reader.run({"python3", "-c",
-                               "import sys, zlib; open(sys.argv[2], 'wb').write(zlib.decompress(open(sys.argv[1], "
-                               "'rb').read()))",
-                               packed, restored});
+    const auto r =
+        reader.run({"python3", "-c",
+                    "import sys, zlib; open(sys.argv[2], 'wb').write(zlib.decompress(open(sys.argv[1], "
+                    "'rb').read()))",
+                    packed, restored});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto raw = readAll(restored);
     ASSERT_EQ(raw.size(), 10000u);
@@ -133,7 +135,8 @@ TEST(MassiveBuf, CompressedFileIsReadByPythonZlib) {
     EXPECT_EQ(image.CompressToBuff(room.data(), tiny), CMassiveBuf::kFailed);
     EXPECT_LE(tiny, 8u);
     CMassiveBuf cut(4096);
-    EXPECT_EQ(cut.UncompressFromBuff(reinterpret_cast<const char*>(room.data()), length / 2), CMassiveBuf::kFailed);
+    EXPECT_EQ(cut.UncompressFromBuff(reinterpret_cast<const char*>(room.data()), length / 2),
+              CMassiveBuf::kFailed);
 }
 
 TEST(MassiveBuf, BlocksRangesAndFill) {
@@ -175,13 +178,15 @@ TEST(XmlElements, RadixFormsAreReadByXmllint) {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     OutsideReader reader;
-    const std::string path = reader.file("config.xml", std::vector<uint8_t>(printer.CStr(), printer.CStr() + printer.CStrSize() - 1));
+    const std::string path = reader.file(
+        "config.xml", std::vector<uint8_t>(printer.CStr(), printer.CStr() + printer.CStrSize() - 1));
     const struct {
         const char* node;
         const char* text;
     } cases[] = {{"hex", "0x0000ABCD"}, {"dec", "43981"}, {"oct", "0125715"}};
     for (const auto& c : cases) {
-        const auto r = reader.run({"xmllint", "--xpath", std::string("string(/config/") + c.node + ")", path});
+        const auto r =
+            reader.run({"xmllint", "--xpath", std::string("string(/config/") + c.node + ")", path});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output, std::string(c.text) + "\n") << c.node;
     }
@@ -209,12 +214,13 @@ TEST(StreamCipher, Rc4KeyedWithMd5MatchesOpenssl) {
     EXPECT_NE(data, plain);
 
     OutsideReader reader;
-    const auto md5 = reader.run({"openssl", "dgst", "-md5", "-r", reader.file("secret.bin", {secret, secret + 13})});
+    const auto md5 =
+        reader.run({"openssl", "dgst", "-md5", "-r", reader.file("secret.bin", {secret, secret + 13})});
     ASSERT_EQ(md5.exitCode, 0);
     const std::string key = md5.output.substr(0, 32);
     const std::string out = reader.path("rc4.bin");
-    const auto r = reader.run({"openssl", "enc", "-rc4", "-provider", "legacy", "-provider", "default", "-K", key,
-                               "-nosalt", "-in", reader.file("plain.bin", plain), "-out", out});
+    const auto r = reader.run({"openssl", "enc", "-rc4", "-provider", "legacy", "-provider", "default", "-K",
+                               key, "-nosalt", "-in", reader.file("plain.bin", plain), "-out", out});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(readAll(out), data);
 

@@ -20,8 +20,8 @@ class OutsideReader {
     }
     std::string file(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string path(const std::string& name) const { return m_dir + "/" + name; }

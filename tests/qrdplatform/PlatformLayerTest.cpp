@@ -71,7 +71,8 @@ TEST(Logging, LinesCarryThePrefixAndLevelSelectsNothing) {
     qrdlogif(0, true, "shown %s", "x");
     const std::string outside = "100%s%n";
     qrdlog(0, "%s", outside.c_str());
-    EXPECT_EQ(log.all(), (std::vector<std::string>{"qrddevice: value 5", "qrddevice: shown x", "qrddevice: 100%s%n"}));
+    EXPECT_EQ(log.all(),
+              (std::vector<std::string>{"qrddevice: value 5", "qrddevice: shown x", "qrddevice: 100%s%n"}));
 
     std::vector<std::pair<std::string, int>> seen;
     CLogWritter::getInstance()->observer = [&](const std::string& t, CLogWritter::enLogLevel l) {
@@ -109,7 +110,8 @@ TEST(Logging, FileLoggerWrapsAtItsLimit) {
 TEST(BitHelpers, FieldsAreWrittenAndReadInPlace) {
     struct Case {
         uint8_t target, shift, count, value, expected;
-    } cases[] = {{0xFF, 2, 3, 0, 0xE3}, {0x00, 2, 3, 0xFF, 0x1C}, {0x5A, 0, 8, 0xC3, 0xC3}, {0x00, 7, 1, 1, 0x80}};
+    } cases[] = {
+        {0xFF, 2, 3, 0, 0xE3}, {0x00, 2, 3, 0xFF, 0x1C}, {0x5A, 0, 8, 0xC3, 0xC3}, {0x00, 7, 1, 1, 0x80}};
     for (const auto& c : cases) {
         unsigned char t = c.target;
         _SetBitsInByte(t, c.shift, c.count, c.value);
@@ -162,8 +164,11 @@ TEST(ColorTemperature, GainsFollowTheTable) {
     struct {
         int k;
         float r, g, b;
-    } records[] = {{2000, 1.0f, 0.4639f, 0.0226f}, {3000, 1.0f, 0.6543f, 0.2008f}, {6500, 0.9974f, 1.0f, 0.9979f},
-                   {7500, 0.8482f, 0.8838f, 1.0f},  {10000, 0.6590f, 0.7241f, 1.0f}};
+    } records[] = {{2000, 1.0f, 0.4639f, 0.0226f},
+                   {3000, 1.0f, 0.6543f, 0.2008f},
+                   {6500, 0.9974f, 1.0f, 0.9979f},
+                   {7500, 0.8482f, 0.8838f, 1.0f},
+                   {10000, 0.6590f, 0.7241f, 1.0f}};
     for (const auto& rec : records) {
         int i = 0;
         while (GetColorTempValue(i) != rec.k) {
@@ -176,7 +181,8 @@ TEST(ColorTemperature, GainsFollowTheTable) {
     GetColorTemp(6499, r, g, b);
     EXPECT_NEAR(r, 0.9974f, 1e-3) << "toward the computed record, not 1, 1, 1";
     GetColorTemp(2137, r, g, b);
-    EXPECT_NEAR(g, g_colorTempRGB[0].green + (g_colorTempRGB[1].green - g_colorTempRGB[0].green) * 137 / 275, 1e-5);
+    EXPECT_NEAR(g, g_colorTempRGB[0].green + (g_colorTempRGB[1].green - g_colorTempRGB[0].green) * 137 / 275,
+                1e-5);
     GetColorTemp(1500, r, g, b);
     EXPECT_EQ(g, g_colorTempRGB[0].green);
     GetColorTemp(12000, r, g, b);
@@ -303,7 +309,8 @@ TEST(ClientSocket, ConnectsOnlyWhenTheConnectionSucceeded) {
     ::close(server);
 
     CSocketPlatform udp;
-    ASSERT_TRUE(udp.CreateUDPClient(CSocketPlatform::Inet_aton("127.0.0.1"), CSocketPlatform::Htons(9), 0, 0));
+    ASSERT_TRUE(
+        udp.CreateUDPClient(CSocketPlatform::Inet_aton("127.0.0.1"), CSocketPlatform::Htons(9), 0, 0));
     udp.SetBlock(false);
     EXPECT_EQ(udp.RecvFrom(buf, 8), -1);
 }

@@ -49,7 +49,8 @@ void packDetect(CSendCmdReceiveData& record, uint32_t timeOutMs = 5000) {
     CCmdAnalysisProtocolV packer(SCreateSetInfo{});
     SVHSDetectSenderInfo detect;
     const uint32_t id = 0;
-    packer.CommandPack(0x80AB, 0, &id, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize, &record);
+    packer.CommandPack(0x80AB, 0, &id, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize,
+                       &record);
     record.SetTimeOut(timeOutMs);
 }
 
@@ -126,7 +127,8 @@ TEST(TcpLink, BadLengthsAreDroppedAndTheLinkResynchronises) {
     auto cut = singleAnswer(std::vector<uint8_t>(100, 0xEE));
     cut.resize(40);
     peer.send(0, cut);
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return log.has("frame of 108 bytes stopped after 40 bytes; dropped."); }));
+    ASSERT_TRUE(ScriptedPeer::waitFor(
+        [&] { return log.has("frame of 108 bytes stopped after 40 bytes; dropped."); }));
     peer.send(0, singleAnswer({0x42}));
     x.finish();
     EXPECT_EQ(record.GetRetHRESULT(), 0u);
@@ -230,19 +232,25 @@ TEST(TcpLinkWithUpload, ReconnectsAfterSilenceAndSendsItsConnectFrameFirst) {
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.connections() == 1; }));
     manual.clock.advance(std::chrono::milliseconds(10));
     CSendCmdReceiveData connect;
-    const std::vector<uint8_t> hello = {0x82, 0x00, 0x00, 0x15, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<uint8_t> hello = {0x82, 0x00, 0x00, 0x15, 0x00, 0, 0, 0, 0, 0, 0,
+                                        0,    0,    0,    0,    0,    1, 0, 0, 0, 1};
     connect.SetSendData(hello.data(), static_cast<uint32_t>(hello.size()));
     link.SetConnectObject(connect);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.received(0).size() == hello.size(); }));
     // The peer stays silent; after more than 3 s the heartbeat opens a new connection.
     for (int second = 0; second < 5 && peer.connections() < 2; ++second) {
         manual.clock.advance(std::chrono::milliseconds(1000));
-        ScriptedPeer::waitFor([&] { return peer.received(0).size() >= hello.size() + 8 * (second + 1) || peer.connections() >= 2; }, 2000);
+        ScriptedPeer::waitFor(
+            [&] {
+                return peer.received(0).size() >= hello.size() + 8 * (second + 1) || peer.connections() >= 2;
+            },
+            2000);
     }
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.received(1).size() >= hello.size() + 8; }));
     const auto again = peer.received(1);
     EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + static_cast<long>(hello.size())), hello);
-    EXPECT_EQ(std::vector<uint8_t>(again.begin() + static_cast<long>(hello.size()), again.begin() + static_cast<long>(hello.size()) + 8),
+    EXPECT_EQ(std::vector<uint8_t>(again.begin() + static_cast<long>(hello.size()),
+                                   again.begin() + static_cast<long>(hello.size()) + 8),
               kVHeartbeat);
 }
 
@@ -257,11 +265,13 @@ TEST(TcpLinkWithUpload, PushedBatchesArriveAsOneUpdate) {
         updates.push_back(u);
     };
     CSendCmdReceiveData subscribe;
-    const std::vector<uint8_t> frame = {0x82, 0x00, 0x00, 0x15, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 3};
+    const std::vector<uint8_t> frame = {0x82, 0x00, 0x00, 0x15, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+                                        0,    0,    0,    0,    0, 5, 0, 0,    0,    3};
     subscribe.SetSendData(frame.data(), static_cast<uint32_t>(frame.size()));
     ASSERT_EQ(link.EnableDataActiveUpdate(subscribe, function), 0u);
     EXPECT_EQ(link.EnableDataActiveUpdate(subscribe, function), 0u) << "one channel only";
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.connections() == 2 && peer.received(1).size() >= frame.size(); }));
+    ASSERT_TRUE(ScriptedPeer::waitFor(
+        [&] { return peer.connections() == 2 && peer.received(1).size() >= frame.size(); }));
     EXPECT_EQ(peer.received(1), frame);
 
     // A foreign update id and an out-of-order packet are dropped; the block header split over the
@@ -281,7 +291,8 @@ TEST(TcpLinkWithUpload, PushedBatchesArriveAsOneUpdate) {
     peer.send(1, std::vector<uint8_t>(stream.begin(), stream.begin() + 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     peer.send(1, std::vector<uint8_t>(stream.begin() + 3, stream.end()));
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return log.has("update id is different(updateId=0x0077, updateIdWant=0x0010)."); }));
+    ASSERT_TRUE(ScriptedPeer::waitFor(
+        [&] { return log.has("update id is different(updateId=0x0077, updateIdWant=0x0010)."); }));
     peer.send(1, batch[1]);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] {
         std::lock_guard<std::mutex> lock(mutex);

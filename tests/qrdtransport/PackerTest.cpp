@@ -83,7 +83,8 @@ class Decoder {
         for (size_t i = 0; i < frames.size(); ++i) {
             const std::string path = m_dir + "/f" + std::to_string(i);
             std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(frames[i].data()), static_cast<std::streamsize>(frames[i].size()));
+                .write(reinterpret_cast<const char*>(frames[i].data()),
+                       static_cast<std::streamsize>(frames[i].size()));
             argv.push_back(path);
         }
         platform::RealCommandRunner runner;
@@ -159,7 +160,8 @@ TEST(VPacker, FramesByOperation) {
         // The basic-information detect: command 1, header word 1, answer wanted.
         SVHSDetectSenderInfo detect;
         CSendCmdReceiveData r;
-        ASSERT_EQ(packer.CommandPack(0x80AB, 0, one, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize, &r),
+        ASSERT_EQ(packer.CommandPack(0x80AB, 0, one, 1, 0, 0, nullptr, 0, detect.bytes,
+                                     SVHSDetectSenderInfo::kSize, &r),
                   1);
         const auto f = sent(r);
         ASSERT_EQ(f.size(), 128u);

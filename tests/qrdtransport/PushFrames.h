@@ -41,7 +41,8 @@ inline std::vector<std::vector<uint8_t>> frames(const Batch& b, const std::vecto
         bytes::putLE32(f.data() + 16, batchLength);
         bytes::putLE16(f.data() + 20, static_cast<uint16_t>(cuts.size()));
         bytes::putLE16(f.data() + 22, static_cast<uint16_t>(i));
-        f.insert(f.end(), blockBytes.begin() + static_cast<long>(at), blockBytes.begin() + static_cast<long>(at + cuts[i]));
+        f.insert(f.end(), blockBytes.begin() + static_cast<long>(at),
+                 blockBytes.begin() + static_cast<long>(at + cuts[i]));
         at += cuts[i];
         bytes::putLE16(f.data() + 3, static_cast<uint16_t>(f.size()));
         out.push_back(f);

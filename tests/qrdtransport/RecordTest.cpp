@@ -93,7 +93,7 @@ TEST(ProgressChannels, LifeOfAJob) {
 TEST(WakeUp, CountsExchangesDown) {
     CThreadNotifyCallback wake;
     wake.SemaphoreInit();
-    wake.ThreadWaitNotify();  // already 0
+    wake.ThreadWaitNotify();      // already 0
     wake.ThreadNotifyCallback();  // an answer before its count
     wake.SemaphoreIncrease();
     EXPECT_EQ(wake.SemaphoreValue(), 0);
@@ -113,7 +113,8 @@ TEST(ReceivingCardPacket, AddressedAndRawForms) {
     CSendControl addressed(p, 3);
     ASSERT_EQ(addressed.GetBufferLen(), 15u);
     EXPECT_EQ(std::vector<uint8_t>(addressed.GetBufAddress(), addressed.GetBufAddress() + 15),
-              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x22, 0x22, 0x33, 0x44, 0x55, 0x66, 1, 2, 3}));
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x22, 0x22, 0x33, 0x44, 0x55, 0x66, 1,
+                                    2, 3}));
     EXPECT_EQ(addressed.GetPortIndex(), -1);
     EXPECT_EQ(addressed.GetScIndex(), 0u);
     CSendControl raw(p, 3, 0);

@@ -43,7 +43,9 @@ class ScriptedPeer {
             ::close(c->fd);
         }
     }
-    static unsigned int address() { return static_cast<unsigned int>(CSocketPlatform::Inet_aton("127.0.0.1")); }
+    static unsigned int address() {
+        return static_cast<unsigned int>(CSocketPlatform::Inet_aton("127.0.0.1"));
+    }
 
     size_t connections() {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -52,8 +52,8 @@ TEST(ServiceEndToEnd, DetectAnswerAndStartupPushesOverTheLinks) {
     // The basic-information detect.
     SVHSDetectSenderInfo detect;
     CSendCmdReceiveData record;
-    ASSERT_EQ(packer.CommandPack(0x80AB, 0, &all, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize,
-                                 &record),
+    ASSERT_EQ(packer.CommandPack(0x80AB, 0, &all, 1, 0, 0, nullptr, 0, detect.bytes,
+                                 SVHSDetectSenderInfo::kSize, &record),
               1);
     ASSERT_EQ(record.GetSendDataLen(), 128u);
     record.SetTimeOut(5000);
