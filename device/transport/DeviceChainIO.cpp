@@ -159,15 +159,14 @@ bool CDeviceChainIO::analyseV(CSendCmdReceiveData* record, const uint8_t* frame,
         return lastChunk;
     }
     if (o.tcp && op == kOpCardDetectAllPorts) {
-        if (length <= kCardDetectOffMore || frame[0] != kRelayMark) {
-            if (length > kRelayOffMore && frame[0] == kRelayMark && !(frame[kRelayOffMore] & kBitMore)) {
-                onCardDetectFrame(true);
-                return true;
-            }
+        if (length <= kRelayOffMore || frame[0] != kRelayMark) {
             return false;
         }
-        if (std::memcmp(frame + kCardDetectOffAddress, kCardDetectAddress, sizeof(kCardDetectAddress)) == 0 &&
-            (frame[kCardDetectOffMore] & kBitMore)) {
+        const bool cardFrame =
+            length > kCardDetectOffMore &&
+            std::memcmp(frame + kCardDetectOffAddress, kCardDetectAddress, sizeof(kCardDetectAddress)) == 0 &&
+            (frame[kCardDetectOffMore] & kBitMore);
+        if (cardFrame) {
             record->AddReceiveBytes(frame, length);
             onCardDetectFrame(false);
             return false;

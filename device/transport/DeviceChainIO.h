@@ -91,10 +91,9 @@ class CDeviceChainIO {
   protected:
     // Variants of the family analysis between the link kinds.
     struct AnalysisOptions {
-        bool udp = false;                 // 0x807B answers read bits 0 and 1 of byte 7
-        bool tcp = false;                 // 0x80D6 and 0x807C are analysed
-        bool pushedMultiPacket = false;   // 0x00FB is read like 0x00F9
-        bool cardDetectProgress = false;  // 0x807C reports progress on channel 2
+        bool udp = false;                // 0x807B answers read bits 0 and 1 of byte 7
+        bool tcp = false;                // 0x80D6 and 0x807C are analysed
+        bool pushedMultiPacket = false;  // 0x00FB is read like 0x00F9
     };
     // The analysis of one received frame (Part of every link): adds the useful bytes to the record
     // and returns true when the answer is complete. Nothing past `length` is read.

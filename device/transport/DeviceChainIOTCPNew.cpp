@@ -43,7 +43,6 @@ CDeviceChainIO::AnalysisOptions CDeviceChainIOTCPNew::analysisOptions() const {
     AnalysisOptions o;
     o.tcp = true;
     o.pushedMultiPacket = true;
-    o.cardDetectProgress = true;
     return o;
 }
 
@@ -112,6 +111,10 @@ void CDeviceChainIOTCPNew::SetConnectObject(CSendCmdReceiveData& record) {
         return;
     }
     SendSocketData(&record);
+    // The connect frame is sent, never awaited.
+    if (m_pending == &record) {
+        m_pending = nullptr;
+    }
     if (!record.IsSendDataPacketized()) {
         m_connectFrame.reSet(record.GetSendData(), length, length);
     }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "PushFrames.h"
+#include "ClockSteps.h"
 #include "ScriptedPeer.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "transport/DeviceChainIOTCP.h"
 #include "transport/DeviceChainIOTCPNew.h"
 #include "transport/DeviceChainIOUDP.h"
+#include "transport/DeviceManager.h"
 
 namespace {
 
@@ -36,12 +38,6 @@ struct LogLines {
     }
     std::mutex mutex;
     std::vector<std::string> lines;
-};
-
-struct ManualClockScope {
-    ManualClockScope() { platform::setClock(&clock); }
-    ~ManualClockScope() { platform::setClock(nullptr); }
-    platform::ManualClock clock;
 };
 
 // A V detect request for the basic information, packed as the library packs it.
@@ -171,11 +167,13 @@ TEST(TcpLink, SilentPeerEndsTheExchangeByTimeOut) {
     CSendCmdReceiveData record;
     packDetect(record, 500);
     Exchange x(link);
-    manual.clock.advance(std::chrono::milliseconds(10));  // past the frame gap
+    manual.step(std::chrono::milliseconds(10), std::chrono::milliseconds(1), 2);  // past the frame gap
     ASSERT_TRUE(x.start(record));
-    manual.clock.advance(std::chrono::milliseconds(499));
-    manual.clock.advance(std::chrono::milliseconds(2));
+    const auto sentAt = manual.clock.now();
+    manual.step(std::chrono::seconds(5), std::chrono::milliseconds(1), 1,
+                [&] { return x.wake.SemaphoreValue() == 0; });
     x.finish();
+    EXPECT_GE(manual.clock.now() - sentAt, std::chrono::milliseconds(500));
     EXPECT_EQ(record.GetRetHRESULT(), 0xE0830033u);
 }
 
@@ -217,7 +215,10 @@ TEST(TcpLink, HeartbeatEverySecondOfTheInjectedClock) {
     CDeviceChainIOTCP link(4, ScriptedPeer::address(), peer.port);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.connections() == 1; }));
     for (size_t beats = 1; beats <= 3; ++beats) {
-        manual.clock.advance(std::chrono::milliseconds(1000));
+        manual.step(std::chrono::milliseconds(990), std::chrono::milliseconds(10), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(peer.received(0).size(), (beats - 1) * 8) << "none before the second is over";
+        manual.step(std::chrono::milliseconds(10), std::chrono::milliseconds(10), 2);
         ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.received(0).size() >= beats * 8; })) << beats;
         EXPECT_EQ(peer.received(0).size(), beats * 8);
     }
@@ -230,7 +231,7 @@ TEST(TcpLinkWithUpload, ReconnectsAfterSilenceAndSendsItsConnectFrameFirst) {
     ScriptedPeer peer;
     CDeviceChainIOTCPNew link(4, ScriptedPeer::address(), peer.port);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.connections() == 1; }));
-    manual.clock.advance(std::chrono::milliseconds(10));
+    manual.step(std::chrono::milliseconds(10), std::chrono::milliseconds(1), 2);
     CSendCmdReceiveData connect;
     const std::vector<uint8_t> hello = {0x82, 0x00, 0x00, 0x15, 0x00, 0, 0, 0, 0, 0, 0,
                                         0,    0,    0,    0,    0,    1, 0, 0, 0, 1};
@@ -238,14 +239,11 @@ TEST(TcpLinkWithUpload, ReconnectsAfterSilenceAndSendsItsConnectFrameFirst) {
     link.SetConnectObject(connect);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.received(0).size() == hello.size(); }));
     // The peer stays silent; after more than 3 s the heartbeat opens a new connection.
-    for (int second = 0; second < 5 && peer.connections() < 2; ++second) {
-        manual.clock.advance(std::chrono::milliseconds(1000));
-        ScriptedPeer::waitFor(
-            [&] {
-                return peer.received(0).size() >= hello.size() + 8 * (second + 1) || peer.connections() >= 2;
-            },
-            2000);
-    }
+    manual.step(std::chrono::milliseconds(3000), std::chrono::milliseconds(10), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(peer.connections(), 1u) << "3 s of silence are not yet too long";
+    manual.step(std::chrono::milliseconds(2000), std::chrono::milliseconds(10), 2,
+                [&] { return peer.connections() >= 2; });
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return peer.received(1).size() >= hello.size() + 8; }));
     const auto again = peer.received(1);
     EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + static_cast<long>(hello.size())), hello);
@@ -260,10 +258,16 @@ TEST(TcpLinkWithUpload, PushedBatchesArriveAsOneUpdate) {
     CDeviceChainIOTCPNew link(4, ScriptedPeer::address(), peer.port);
     std::mutex mutex;
     std::vector<SVActiveUpdateData> updates;
-    ActiveUpdateFunction function = [&](unsigned int, const SVActiveUpdateData& u) {
+    std::vector<unsigned int> addresses;
+    ActiveUpdateFunction function = [&](unsigned int address, const SVActiveUpdateData& u) {
         std::lock_guard<std::mutex> lock(mutex);
         updates.push_back(u);
+        addresses.push_back(address);
     };
+    // With a star-network set current, the update names the link it came from.
+    SCreateSetInfo star;
+    star.cnntType = CNNT_TCP_STAR;
+    CDeviceManager::getInstance()->SetCurDeviceSet(std::make_unique<CDeviceSet>(star));
     CSendCmdReceiveData subscribe;
     const std::vector<uint8_t> frame = {0x82, 0x00, 0x00, 0x15, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                         0,    0,    0,    0,    0, 5, 0, 0,    0,    3};
@@ -304,7 +308,9 @@ TEST(TcpLinkWithUpload, PushedBatchesArriveAsOneUpdate) {
         ASSERT_EQ(updates[0].blocks.size(), 2u);
         EXPECT_EQ(updates[0].blocks[1].length, 28u);
         EXPECT_EQ(updates[0].blocks[1].data[27], 2);
+        EXPECT_EQ(addresses[0], ScriptedPeer::address());
     }
+    CDeviceManager::getInstance()->SetCurDeviceSet(nullptr);
     link.DisableDataActiveUpdate();
     link.DisableDataActiveUpdate();
     EXPECT_TRUE(log.has("data active update is already disable."));
