@@ -100,6 +100,7 @@ TEST(ServiceEndToEnd, DetectAnswerAndStartupPushesOverTheLinks) {
         }
     }
     EXPECT_TRUE(link.IsOpen());
-    link.DisableDataActiveUpdate();
+    // The service ends while both connections are still up.
     EXPECT_EQ(service.stop(), 0);
+    link.DisableDataActiveUpdate();
 }
