@@ -70,6 +70,30 @@ CDeviceChainIO::~CDeviceChainIO() {
     }
 }
 
+bool CDeviceChainIO::takeExchange(CThreadNotifyCallback* callback) {
+    m_exchangeLock.lock();
+    std::lock_guard<std::mutex> lock(m_linkLock);
+    if (m_callback == nullptr) {
+        m_callback = callback;
+        return true;
+    }
+    return false;
+}
+
+void CDeviceChainIO::releaseExchange() {
+    {
+        std::lock_guard<std::mutex> lock(m_linkLock);
+        m_callback = nullptr;
+    }
+    m_exchangeLock.unlock();
+}
+
+void CDeviceChainIO::wakeCaller() {
+    if (m_callback != nullptr) {
+        m_callback->ThreadNotifyCallback();
+    }
+}
+
 bool CDeviceChainIO::CompareLess(CDeviceChainIO* a, CDeviceChainIO* b) {
     if (a == nullptr || b == nullptr) {
         return false;

@@ -110,12 +110,18 @@ class CDeviceChainIO {
                            SCheckData& failedAt);
     // Called for every frame the receiving-card detection adds (auto-upload links count progress).
     virtual void onCardDetectFrame(bool /*finished*/) {}
+    // The exchange protocol of the threaded links: the caller owns the link from taking the
+    // exchange to releasing it; the link wakes the registered callback when the exchange ends.
+    bool takeExchange(CThreadNotifyCallback* callback);
+    void releaseExchange();
+    void wakeCaller();
 
     std::mutex m_linkLock;
     std::unique_ptr<MicrosecondTimer> m_frameGapTimer;
     uint32_t m_packetCounter = 0;
     CExchangeLock m_exchangeLock;
     SProgressWatcherEx2* m_watcher = nullptr;
+    CThreadNotifyCallback* m_callback = nullptr;
 };
 
 // Inert placeholder for network-card answers: nothing in the system fills its buffer.

@@ -112,21 +112,11 @@ bool CDeviceChainIOTCPBase::WriteRead(CSendCmdReceiveData* record) {
 }
 
 bool CDeviceChainIOTCPBase::SetNotifyCallback(CThreadNotifyCallback* callback) {
-    m_exchangeLock.lock();
-    std::lock_guard<std::mutex> lock(m_linkLock);
-    if (m_callback == nullptr) {
-        m_callback = callback;
-        return true;
-    }
-    return false;
+    return takeExchange(callback);
 }
 
 void CDeviceChainIOTCPBase::CancelNotifyCallback() {
-    {
-        std::lock_guard<std::mutex> lock(m_linkLock);
-        m_callback = nullptr;
-    }
-    m_exchangeLock.unlock();
+    releaseExchange();
 }
 
 void CDeviceChainIOTCPBase::waitForGap(int gapUs) {
@@ -166,6 +156,31 @@ int CDeviceChainIOTCPBase::sendRecordBytes(CSendCmdReceiveData* record, bool pau
     return sent;
 }
 
+bool CDeviceChainIOTCPBase::sendAndAwait(CSendCmdReceiveData* record, bool pauseBetweenPackets) {
+    const int sent = sendRecordBytes(record, pauseBetweenPackets);
+    const int total = static_cast<int>(record->GetSendDataLen());
+    if (sent <= 0) {
+        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
+        return false;
+    }
+    m_frameGapTimer->start();
+    touch();
+    if (sent != total) {
+        record->SetRetHRESULT(linkresult::kPartSent);
+        return false;
+    }
+    if (!record->HasRetData()) {
+        record->SetRetHRESULT(linkresult::kOk);
+        return false;
+    }
+    onRequestSent();
+    m_pending = record;
+    m_packetCounter = 0;
+    m_exchangeTimer.start();
+    m_timeOut = record->GetTimeOut();
+    return true;
+}
+
 void CDeviceChainIOTCPBase::endExchange(uint32_t result) {
     if (m_pending != nullptr) {
         m_pending->SetRetHRESULT(result);
@@ -176,9 +191,7 @@ void CDeviceChainIOTCPBase::endExchange(uint32_t result) {
 }
 
 void CDeviceChainIOTCPBase::NotifyRcvFinish() {
-    if (m_callback != nullptr) {
-        m_callback->ThreadNotifyCallback();
-    }
+    wakeCaller();
 }
 
 uint32_t CDeviceChainIOTCPBase::sendHeartbeatOn(CSocketPlatform& socket) {
@@ -296,25 +309,5 @@ bool CDeviceChainIOTCP::SendSocketData(CSendCmdReceiveData* record) {
         gap = kGapPlayBoxUs;
     }
     waitForGap(gap);
-    const int sent = sendRecordBytes(record, false);
-    const int total = static_cast<int>(record->GetSendDataLen());
-    if (sent <= 0) {
-        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
-        return false;
-    }
-    m_frameGapTimer->start();
-    touch();
-    if (sent != total) {
-        record->SetRetHRESULT(linkresult::kPartSent);
-        return false;
-    }
-    if (!record->HasRetData()) {
-        record->SetRetHRESULT(linkresult::kOk);
-        return false;
-    }
-    m_pending = record;
-    m_packetCounter = 0;
-    m_exchangeTimer.start();
-    m_timeOut = record->GetTimeOut();
-    return true;
+    return sendAndAwait(record, false);
 }

@@ -62,6 +62,9 @@ class CDeviceChainIOTCPBase : public CDeviceChainIO {
     virtual void logReceiveTimeout() {}
     void endExchange(uint32_t result);
     virtual void NotifyRcvFinish();
+    // Sends the record whole; true when its answer is now awaited (the record becomes pending).
+    bool sendAndAwait(CSendCmdReceiveData* record, bool pauseBetweenPackets);
+    virtual void onRequestSent() {}
     // Sends the record's bytes (every packet of a split request); the bytes that went out.
     int sendRecordBytes(CSendCmdReceiveData* record, bool pauseBetweenPackets);
     void waitForGap(int gapUs);
@@ -82,7 +85,6 @@ class CDeviceChainIOTCPBase : public CDeviceChainIO {
     std::condition_variable m_receiveCond;
     std::thread m_heartbeatThread;
     std::thread m_receiveThread;
-    CThreadNotifyCallback* m_callback = nullptr;
 };
 
 // The link to a processor over one TCP connection.

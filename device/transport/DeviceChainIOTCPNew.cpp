@@ -80,28 +80,7 @@ bool CDeviceChainIOTCPNew::SendSocketData(CSendCmdReceiveData* record) {
         gap = record->GetFrameIntervalTime();
     }
     waitForGap(gap);
-    const int sent = sendRecordBytes(record, true);
-    const int total = static_cast<int>(record->GetSendDataLen());
-    if (sent <= 0) {
-        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
-        return false;
-    }
-    m_frameGapTimer->start();
-    touch();
-    if (sent != total) {
-        record->SetRetHRESULT(linkresult::kPartSent);
-        return false;
-    }
-    if (!record->HasRetData()) {
-        record->SetRetHRESULT(linkresult::kOk);
-        return false;
-    }
-    m_requestSent = true;
-    m_pending = record;
-    m_packetCounter = 0;
-    m_exchangeTimer.start();
-    m_timeOut = record->GetTimeOut();
-    return true;
+    return sendAndAwait(record, true);
 }
 
 void CDeviceChainIOTCPNew::SetConnectObject(CSendCmdReceiveData& record) {

@@ -62,6 +62,7 @@ class CDeviceChainIOTCPNew : public CDeviceChainIOTCPBase {
     AnalysisOptions analysisOptions() const override;
     void NotifyRcvFinish() override;
     void onCardDetectFrame(bool finished) override;
+    void onRequestSent() override { m_requestSent = true; }
 
   private:
     void closeUploadChannel();

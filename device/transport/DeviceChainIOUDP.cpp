@@ -37,21 +37,11 @@ CDeviceChainIOUDP::~CDeviceChainIOUDP() {
 }
 
 bool CDeviceChainIOUDP::SetNotifyCallback(CThreadNotifyCallback* callback) {
-    m_exchangeLock.lock();
-    std::lock_guard<std::mutex> lock(m_linkLock);
-    if (m_callback == nullptr) {
-        m_callback = callback;
-        return true;
-    }
-    return false;
+    return takeExchange(callback);
 }
 
 void CDeviceChainIOUDP::CancelNotifyCallback() {
-    {
-        std::lock_guard<std::mutex> lock(m_linkLock);
-        m_callback = nullptr;
-    }
-    m_exchangeLock.unlock();
+    releaseExchange();
 }
 
 int CDeviceChainIOUDP::receiveFromTarget(uint8_t* buffer, int size) {
@@ -103,9 +93,7 @@ void CDeviceChainIOUDP::SendRcvThreadPrc() {
 }
 
 void CDeviceChainIOUDP::NotifySendRcvFinish() {
-    if (m_callback != nullptr) {
-        m_callback->ThreadNotifyCallback();
-    }
+    wakeCaller();
 }
 
 void CDeviceChainIOUDP::endExchange(uint32_t result) {

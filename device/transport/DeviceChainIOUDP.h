@@ -48,5 +48,4 @@ class CDeviceChainIOUDP : public CDeviceChainIO {
     std::atomic<bool> m_stop{false};
     std::condition_variable m_cond;
     std::thread m_worker;
-    CThreadNotifyCallback* m_callback = nullptr;
 };

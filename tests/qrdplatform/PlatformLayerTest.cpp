@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "qrdtransport/LogLines.h"
 #include "OutsideReader.h"
 #include "platform/Clock.h"
 #include "platform/ColorTemperature.h"
@@ -23,23 +24,6 @@
 #include "platform/Usb.h"
 
 namespace {
-
-// Collects what the library logs while it lives.
-struct LogLines {
-    LogLines() {
-        qrd::setLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(line);
-        });
-    }
-    ~LogLines() { qrd::setLogSink(nullptr); }
-    std::vector<std::string> all() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
 
 struct ManualClockScope {
     ManualClockScope() { platform::setClock(&clock); }

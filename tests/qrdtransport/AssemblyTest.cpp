@@ -2,32 +2,12 @@
 
 #include <mutex>
 
+#include "LogLines.h"
 #include "PushFrames.h"
 #include "platform/LogCrossPlatform.h"
 #include "transport/DeviceChainIOTCPNew.h"
 
 namespace {
-
-struct LogLines {
-    LogLines() {
-        qrd::setLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(line);
-        });
-    }
-    ~LogLines() { qrd::setLogSink(nullptr); }
-    bool has(const std::string& part) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& l : lines) {
-            if (l.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
 
 // A link with no peer: only its assembly is used.
 struct Assembler {

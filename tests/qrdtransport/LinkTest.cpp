@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "LogLines.h"
 #include "PushFrames.h"
 #include "ClockSteps.h"
 #include "ScriptedPeer.h"
@@ -18,27 +19,6 @@
 namespace {
 
 const std::vector<uint8_t> kVHeartbeat = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
-
-struct LogLines {
-    LogLines() {
-        qrd::setLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(line);
-        });
-    }
-    ~LogLines() { qrd::setLogSink(nullptr); }
-    bool has(const std::string& part) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& l : lines) {
-            if (l.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
 
 // A V detect request for the basic information, packed as the library packs it.
 void packDetect(CSendCmdReceiveData& record, uint32_t timeOutMs = 5000) {
