@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -91,6 +92,39 @@ void CDeviceChainIO::releaseExchange() {
 void CDeviceChainIO::wakeCaller() {
     if (m_callback != nullptr) {
         m_callback->ThreadNotifyCallback();
+    }
+}
+
+bool CDeviceChainIO::storeSendOutcome(CSendCmdReceiveData* record, int sent) {
+    if (sent <= 0) {
+        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
+        return false;
+    }
+    m_frameGapTimer->start();
+    if (static_cast<uint32_t>(sent) != record->GetSendDataLen()) {
+        record->SetRetHRESULT(linkresult::kPartSent);
+        return false;
+    }
+    if (!record->HasRetData()) {
+        record->SetRetHRESULT(linkresult::kOk);
+    }
+    return true;
+}
+
+bool CDeviceChainIO::refuseEmpty(CSendCmdReceiveData* record) {
+    if (record->GetSendDataLen() != 0) {
+        return false;
+    }
+    record->SetRetHRESULT(linkresult::kNothingToSend);
+    return true;
+}
+
+void CDeviceChainIO::waitForGap(int gapUs) {
+    if (gapUs <= 0) {
+        return;
+    }
+    while (static_cast<int32_t>(m_frameGapTimer->GetCurTime()) <= gapUs) {
+        std::this_thread::yield();
     }
 }
 
@@ -244,6 +278,19 @@ bool CDeviceChainIO::analyseV(CSendCmdReceiveData* record, const uint8_t* frame,
     return true;
 }
 
+bool CDeviceChainIO::analyseCountedOrWhole(CSendCmdReceiveData* record, const uint8_t* frame,
+                                           uint32_t length) {
+    const EnOperator op = record->GetOpType();
+    if (op == kOpCalibrationReadBack) {
+        return analyseCounted(record, frame, length, kCountedOffZ, THREAD_FUNC_CALIBRATION_READ_BACK);
+    }
+    if (op == kOpProgramReadBack) {
+        return analyseCounted(record, frame, length, kCountedOffProgram, THREAD_FUNC_UPGRADE);
+    }
+    record->AddReceiveBytes(frame, length);
+    return true;
+}
+
 bool CDeviceChainIO::analyseZ(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length,
                               const AnalysisOptions& o) {
     const EnOperator op = record->GetOpType();
@@ -260,14 +307,7 @@ bool CDeviceChainIO::analyseZ(CSendCmdReceiveData* record, const uint8_t* frame,
         }
         return true;
     }
-    if (op == kOpCalibrationReadBack) {
-        return analyseCounted(record, frame, length, kCountedOffZ, THREAD_FUNC_CALIBRATION_READ_BACK);
-    }
-    if (op == kOpProgramReadBack) {
-        return analyseCounted(record, frame, length, kCountedOffProgram, THREAD_FUNC_UPGRADE);
-    }
-    record->AddReceiveBytes(frame, length);
-    return true;
+    return analyseCountedOrWhole(record, frame, length);
 }
 
 bool CDeviceChainIO::analyseS(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length) {
@@ -279,14 +319,7 @@ bool CDeviceChainIO::analyseS(CSendCmdReceiveData* record, const uint8_t* frame,
         record->AddReceiveBytes(frame, length);
         return !(frame[kRelayOffMore] & kBitMore);
     }
-    if (op == kOpCalibrationReadBack) {
-        return analyseCounted(record, frame, length, kCountedOffZ, THREAD_FUNC_CALIBRATION_READ_BACK);
-    }
-    if (op == kOpProgramReadBack) {
-        return analyseCounted(record, frame, length, kCountedOffProgram, THREAD_FUNC_UPGRADE);
-    }
-    record->AddReceiveBytes(frame, length);
-    return true;
+    return analyseCountedOrWhole(record, frame, length);
 }
 
 void CDeviceChainIOPcap::SetCaptured(const uint8_t* data, uint32_t length) {

@@ -102,6 +102,8 @@ class CDeviceChainIO {
     bool analyseZ(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length,
                   const AnalysisOptions& o);
     bool analyseS(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length);
+    // The Z and S rule for counted answers and every other operation (the whole frame, finished).
+    bool analyseCountedOrWhole(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length);
     // Counted answers (0x807E, 0x808D): one piece of the expected length from `from`.
     bool analyseCounted(CSendCmdReceiveData* record, const uint8_t* frame, uint32_t length, uint32_t from,
                         int channel);
@@ -113,6 +115,13 @@ class CDeviceChainIO {
     // The exchange protocol of the threaded links: the caller owns the link from taking the
     // exchange to releasing it; the link wakes the registered callback when the exchange ends.
     bool takeExchange(CThreadNotifyCallback* callback);
+    // Stores the outcome of a request's send in its record (nothing sent, part sent, or done when
+    // no answer is wanted) and restarts the frame gap after bytes went out; true when all went out.
+    bool storeSendOutcome(CSendCmdReceiveData* record, int sent);
+    // A record without bytes gets its result; true when it was so refused.
+    static bool refuseEmpty(CSendCmdReceiveData* record);
+    // Keeps the minimum gap between two frames sent on the link.
+    void waitForGap(int gapUs);
     void releaseExchange();
     void wakeCaller();
 

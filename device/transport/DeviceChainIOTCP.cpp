@@ -104,8 +104,7 @@ bool CDeviceChainIOTCPBase::WriteRead(CSendCmdReceiveData* record) {
         return false;
     }
     std::lock_guard<std::mutex> lock(m_linkLock);
-    if (record->GetSendDataLen() == 0) {
-        record->SetRetHRESULT(linkresult::kNothingToSend);
+    if (refuseEmpty(record)) {
         return false;
     }
     return SendSocketData(record);
@@ -117,15 +116,6 @@ bool CDeviceChainIOTCPBase::SetNotifyCallback(CThreadNotifyCallback* callback) {
 
 void CDeviceChainIOTCPBase::CancelNotifyCallback() {
     releaseExchange();
-}
-
-void CDeviceChainIOTCPBase::waitForGap(int gapUs) {
-    if (gapUs <= 0) {
-        return;
-    }
-    while (static_cast<int32_t>(m_frameGapTimer->GetCurTime()) <= gapUs) {
-        std::this_thread::yield();
-    }
 }
 
 int CDeviceChainIOTCPBase::sendRecordBytes(CSendCmdReceiveData* record, bool pauseBetweenPackets) {
@@ -158,19 +148,10 @@ int CDeviceChainIOTCPBase::sendRecordBytes(CSendCmdReceiveData* record, bool pau
 
 bool CDeviceChainIOTCPBase::sendAndAwait(CSendCmdReceiveData* record, bool pauseBetweenPackets) {
     const int sent = sendRecordBytes(record, pauseBetweenPackets);
-    const int total = static_cast<int>(record->GetSendDataLen());
-    if (sent <= 0) {
-        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
-        return false;
+    if (sent > 0) {
+        touch();
     }
-    m_frameGapTimer->start();
-    touch();
-    if (sent != total) {
-        record->SetRetHRESULT(linkresult::kPartSent);
-        return false;
-    }
-    if (!record->HasRetData()) {
-        record->SetRetHRESULT(linkresult::kOk);
+    if (!storeSendOutcome(record, sent) || !record->HasRetData()) {
         return false;
     }
     onRequestSent();

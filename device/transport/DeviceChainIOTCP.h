@@ -67,7 +67,6 @@ class CDeviceChainIOTCPBase : public CDeviceChainIO {
     virtual void onRequestSent() {}
     // Sends the record's bytes (every packet of a split request); the bytes that went out.
     int sendRecordBytes(CSendCmdReceiveData* record, bool pauseBetweenPackets);
-    void waitForGap(int gapUs);
     uint32_t sendHeartbeatOn(CSocketPlatform& socket);
     void touch() { m_lastActivity = GetTickCount64Ex(); }
     bool silentTooLong(uint64_t last) const;

@@ -56,8 +56,7 @@ bool CDeviceChainIOTCPOld::WriteRead(CSendCmdReceiveData* record) {
         return false;
     }
     std::lock_guard<std::mutex> lock(m_linkLock);
-    if (record->GetSendDataLen() == 0) {
-        record->SetRetHRESULT(linkresult::kNothingToSend);
+    if (refuseEmpty(record)) {
         return false;
     }
     if (SendSocketData(record)) {
@@ -75,24 +74,15 @@ bool CDeviceChainIOTCPOld::SendSocketData(CSendCmdReceiveData* record) {
         record->SetRetHRESULT(linkresult::kNotConnected);
         return false;
     }
-    while (static_cast<int32_t>(m_frameGapTimer->GetCurTime()) <= kGapUs) {
-        std::this_thread::yield();
-    }
+    waitForGap(kGapUs);
     m_socket.SetSendTimeout(kSendTimeoutMs);
-    const int total = static_cast<int>(record->GetSendDataLen());
-    const int sent = m_socket.Send(reinterpret_cast<const char*>(record->GetSendData()), total);
-    if (sent <= 0) {
-        record->SetRetHRESULT(IsOpen() ? linkresult::kSendFailedOpen : linkresult::kSendFailedClosed);
-        return false;
+    const int sent = m_socket.Send(reinterpret_cast<const char*>(record->GetSendData()),
+                                   static_cast<int>(record->GetSendDataLen()));
+    if (sent > 0) {
+        touch();
     }
-    m_frameGapTimer->start();
-    touch();
-    if (sent != total) {
-        record->SetRetHRESULT(linkresult::kPartSent);
+    if (!storeSendOutcome(record, sent)) {
         return false;
-    }
-    if (!record->HasRetData()) {
-        record->SetRetHRESULT(linkresult::kOk);
     }
     if (record->HasRetData() || record->GetHasAnsFrame()) {
         m_exchangeTimer.start();

@@ -67,8 +67,7 @@ bool CDeviceChainIOUDP::WriteRead(CSendCmdReceiveData* record) {
         return false;
     }
     std::lock_guard<std::mutex> lock(m_linkLock);
-    if (record->GetSendDataLen() == 0) {
-        record->SetRetHRESULT(linkresult::kNothingToSend);
+    if (refuseEmpty(record)) {
         return false;
     }
     m_pending = record;
@@ -136,9 +135,7 @@ void CDeviceChainIOUDP::SendReadSocketData() {
         endExchange(linkresult::kSendFailedOpen);
         return;
     }
-    while (static_cast<int32_t>(m_frameGapTimer->GetCurTime()) <= kGapUs) {
-        std::this_thread::yield();
-    }
+    waitForGap(kGapUs);
     m_socket.SetSendTimeout(kSendTimeoutMs);
     const int total = static_cast<int>(record->GetSendDataLen());
     int sent = 0;
