@@ -25,7 +25,7 @@ void seed(TempDeviceRoot& root) {
 
 // The library's V link against the real device service: a verified detect exchange, and the
 // start-up pushes reassembled from the upload channel.
-TEST(ServiceEndToEnd, DetectAnswerAndStartupPushesOverTheLinks) {
+TEST(LibraryAgainstService, DetectAnswerAndStartupPushesOverTheLinks) {
     RunningService service(seed);
     ASSERT_TRUE(service.started);
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000));
