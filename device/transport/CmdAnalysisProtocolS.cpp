@@ -118,10 +118,8 @@ int CCmdAnalysisProtocolS::CommandPack(EnOperator op, uint8_t /*subCommand*/, co
         return 0;
     }
     const bool toAll = ids[0] == kDeviceIdAll32;
+    // Payloads the operation objects built whole go out unchanged, whatever their size.
     auto raw = [&]() {
-        if (!fitsBuildBuffer("CCmdAnalysisProtocolS", length)) {
-            return 0;
-        }
         record->SetSendData(payload, length);
         return 1;
     };
@@ -166,7 +164,8 @@ int CCmdAnalysisProtocolS::CommandPack(EnOperator op, uint8_t /*subCommand*/, co
             record->SetHasRetData(true);
             return 1;
         case 0x8002:
-            if (!raw()) {
+            // This one passes through the frame buffer.
+            if (!fitsBuildBuffer("CCmdAnalysisProtocolS", length) || !raw()) {
                 return 0;
             }
             record->SetHasRetData(true);
