@@ -233,7 +233,16 @@ TEST_F(DeviceModelTest, MainBoardSlotAndTypeZeroNeverInsert) {
     c.slots = {main, zero};
     fpga.load(c);
     sweep(5);
-    EXPECT_EQ(device().boards(false).size(), 3u);
+    // A main board reported in a card slot gets its model, marked as not in its slot.
+    EXPECT_EQ(device().boards(false).size(), 4u);
+    auto* stray = device().getSubBoardSimulator<CMainBoardSimulator*>(0x10F0, false);
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->getErrorCode().count(EBoardErrorCode_SlotMismatch), 1u);
+    EXPECT_EQ(device()
+                  .getSubBoardSimulator<CMainBoardSimulator*>(240, false)
+                  ->getErrorCode()
+                  .count(EBoardErrorCode_SlotMismatch),
+              0u);
     EXPECT_EQ(log.count("isSlotFrameIgnored:slot=240"), 0);
     EXPECT_EQ(log.count("isSlotFrameIgnored:slot=4103"), 0);
 }

@@ -157,17 +157,19 @@ void CUpgradeManager::preAddUpgradeEvent() {
 bool CUpgradeManager::startAUpgradeThread() {
     std::lock_guard<std::mutex> lock(m_upgradeMutex);
     bool started = false;
+    // The emptied entry goes only after the walk: an erased entry must not be stepped over.
     for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end() && !started; ++it) {
         auto& list = it->second;
         for (auto e = list.begin(); e != list.end(); ++e) {
             if (addUpgradeEventLocked(*e)) {
                 list.erase(e);
-                if (list.empty()) {
-                    m_tobeUpgradeMap.erase(it);
-                }
                 started = true;
                 break;
             }
+        }
+        if (started && list.empty()) {
+            m_tobeUpgradeMap.erase(it);
+            break;
         }
     }
     if (!m_upgradeingList.empty() || !m_tobeUpgradeMap.empty()) {
