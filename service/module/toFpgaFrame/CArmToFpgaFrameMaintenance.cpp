@@ -57,6 +57,8 @@ constexpr uint8_t kShieldIntervalMs = 1;
 constexpr size_t kLightHeaderLen = 4;
 constexpr uint8_t kLightRelay = 1;
 constexpr uint8_t kLightIntervalMs = 1;
+// The main board's FPGA relays the message to the light board.
+constexpr uint16_t kLightRelaySlot = kMainBoardSlot;
 
 // EDID request: 19 bytes, the port's index on its board at 2.
 constexpr size_t kEdidLen = 19;
@@ -222,8 +224,8 @@ std::list<std::shared_ptr<SFrameWrapper>> CArmToFpgaFrame::sendFrontLightControl
     }
     const auto n = static_cast<size_t>(length);
     tagSA2FCmdDeal r = clearedRecord(kLightHeaderLen + n);
-    address(r, kFrontLightSlot, ESubBoardID_FrontLight, 0, kLightIntervalMs);
-    r.slot = kFrontLightSlot;
+    address(r, kLightRelaySlot, ESubBoardID_FrontLight, 0, kLightIntervalMs);
+    r.slot = kLightRelaySlot;
     r.boardType = ESubBoardID_FrontLight;
     r.interval = CframeIntervalUs(kLightIntervalMs * kUsPerMs);
     uint8_t* d = body(r);
@@ -272,7 +274,6 @@ void CArmToFpgaFrame::sendITE6805Config() {
     tagSA2FCmdDeal r = clearedRecord(kIteDataLen);
     address(r, main->GetSlotToFPGA(), main->GetBoardType(), 0, 0);
     r.data[kIteHeadByte4] = 1;
-    r.data.resize(kIteFrameLen, 0);
     r.data[tagSA2FCmdDeal::kHeadSize] = kCmdIte6805Config;
     r.data[kIteSubA] = 1;
     r.data[kIteSubB] = 1;
