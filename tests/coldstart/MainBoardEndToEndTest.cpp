@@ -165,7 +165,15 @@ TEST(MainBoardEndToEnd, LightAnswersAndPowerFrameOnTheDefaultChassis) {
         EXPECT_EQ(e[8], 0) << chip;
     }
 
-    const Bytes main = ask(host, 0x00F0, boardList(240, 240));
+    // The power microcontroller's own status (version 1.3 in the emulated chassis) reaches chip 3
+    // through the once-a-second report on the I2C-7 channel.
+    Bytes main;
+    EXPECT_TRUE(looptest::waitFor(
+        [&] {
+            main = ask(host, 0x00F0, boardList(240, 240));
+            return main.size() >= 64u + 4 * 48 && main[64 + 3 * 48 + 7] == 1 && main[64 + 3 * 48 + 8] == 3;
+        },
+        30000));
     ASSERT_GE(main.size(), 64u);
     ASSERT_EQ(main[32 + 6], 4) << "revision 4 carries the power microcontroller (chip 3)";
     for (int chip = 0; chip < 4; ++chip) {
