@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "coldstart/ColdStartSupport.h"
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
 #include "platform/ByteOrder.h"
@@ -27,23 +28,6 @@ using Bytes = std::vector<uint8_t>;
 const Bytes kLightOff = {0xF7, 0x00, 0x10, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFC, 0x01, 0x00, 0x00,
                          0x00, 0x00, 0x00, 0x00, 0xF4, 0x01, 0x00, 0xF2, 0x01};
-
-void seedRoot(TempDeviceRoot& root, const std::function<void(nlohmann::json&)>& editChassis = {}) {
-    std::string script = servicetest::sourceDir() + "/scripts/seed-devroot.sh";
-    std::string path = root.path();
-    char* argv[] = {const_cast<char*>("bash"), script.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (editChassis) {
-        const std::string chassisPath = root("/emulated/chassis.json");
-        nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
-        editChassis(chassis);
-        std::ofstream(chassisPath) << chassis.dump();
-    }
-}
 
 // The block of a query answer (after its 8-byte answer header).
 Bytes ask(looptest::TcpClient& host, uint16_t code, const Bytes& params = {}) {
@@ -92,23 +76,6 @@ Bytes readLine(const std::string& link, size_t want, int timeoutMs) {
     return got;
 }
 
-std::vector<Bytes> pcapFrames(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Bytes> out;
-    size_t at = 24;
-    while (at + 16 <= all.size()) {
-        const size_t len = bytes::getLE32(all.data() + at + 8);
-        if (at + 16 + len > all.size()) {
-            break;
-        }
-        out.emplace_back(all.begin() + static_cast<long>(at + 16),
-                         all.begin() + static_cast<long>(at + 16 + len));
-        at += 16 + len;
-    }
-    return out;
-}
-
 }  // namespace
 
 // The running service on the default chassis: the light goes off over its serial line once the
@@ -116,7 +83,7 @@ std::vector<Bytes> pcapFrames(const std::string& path) {
 // board's revision and SoC temperature; a reboot request reaches the power microcontroller.
 TEST(MainBoardEndToEnd, LightAnswersAndPowerFrameOnTheDefaultChassis) {
     RunningService service([](TempDeviceRoot& root) {
-        seedRoot(root);
+        coldstart::seed(root);
         root.writeFile("/sys/devices/virtual/thermal/thermal_zone0/temp", "45123\n");
     });
     ASSERT_TRUE(service.started);
@@ -212,7 +179,7 @@ TEST(MainBoardEndToEnd, LightAnswersAndPowerFrameOnTheDefaultChassis) {
 // slot 240 as board 252, 81 bytes on the raw link.
 TEST(MainBoardEndToEnd, LightMessageThroughTheFpgaWithoutItsLine) {
     RunningService service([](TempDeviceRoot& root) {
-        seedRoot(root, [](nlohmann::json& chassis) {
+        coldstart::seed(root, [](nlohmann::json& chassis) {
             chassis["absentSerialPorts"] = {"ttyS2"};
             chassis["rawLinkPcap"] = "raw-link.pcap";
         });
@@ -222,7 +189,7 @@ TEST(MainBoardEndToEnd, LightMessageThroughTheFpgaWithoutItsLine) {
     Bytes frame;
     ASSERT_TRUE(looptest::waitFor(
         [&] {
-            for (const auto& f : pcapFrames(pcap)) {
+            for (const auto& f : coldstart::pcapFrames(pcap)) {
                 if (f.size() >= 52 && f[32 + 16] == 0x07 && f[32 + 6] == 252) {
                     frame = f;
                     return true;

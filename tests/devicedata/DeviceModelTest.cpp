@@ -21,6 +21,7 @@
 #include "platform/emu/ChassisDescription.h"
 #include "platform/emu/EmulatedBoards.h"
 #include "platform/emu/EmulatedFpga.h"
+#include "boards/StatusFrames.h"
 #include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 #include "utils/config/CConfigure.h"
@@ -68,16 +69,7 @@ CardDescription card(uint16_t slot, uint8_t boardId) {
     return c;
 }
 
-std::vector<std::shared_ptr<SFrameWrapper>> wrap(const std::vector<std::vector<uint8_t>>& packets) {
-    std::vector<std::shared_ptr<SFrameWrapper>> out;
-    for (const auto& p : packets) {
-        auto f = std::make_shared<SFrameWrapper>();
-        f->channelType = FrameChannelType_FTA_LAN;
-        f->assign(p.data(), p.size());
-        out.push_back(f);
-    }
-    return out;
-}
+using statusframes::wrap;
 
 class DeviceModelTest : public ::testing::Test {
   protected:

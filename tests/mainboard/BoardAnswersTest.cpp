@@ -6,6 +6,7 @@
 #include "boards/ChassisFixture.h"
 #include "core/factory/CObjectFactory.h"
 #include "hostlink/HostFrameBuilder.h"
+#include "hostlink/QueryAnswer.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/detectAnswer/CUploadSubBoardManager.h"
@@ -34,20 +35,6 @@ class VideoCard : public CInputBoardSimulator {
     SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
     void updateAllPortIdx() override {}
 };
-
-// The answer block of a 000100 query (after the 8-byte single-answer header).
-std::vector<uint8_t> query(uint16_t code, const std::vector<uint8_t>& params = {}) {
-    HostFrame f = queryFrame(code);
-    f.payload.insert(f.payload.end(), params.begin(), params.end());
-    auto handler = CObjectFactory::createSharedPtrObject<CBaseFrame>("CHostToArmFrame000100");
-    handler->setFrameWrapper(f.wrapper());
-    auto answers = handler->process();
-    if (answers.size() != 1) {
-        return {};
-    }
-    const auto& a = answers[0];
-    return std::vector<uint8_t>(a->data.get() + 8, a->data.get() + a->bufferSize);
-}
 
 // The board list of a detect request: count, spare bytes, then (slot, type, spare) entries.
 std::vector<uint8_t> boards(const std::vector<SBoard>& list) {
@@ -85,7 +72,7 @@ TEST_F(BoardAnswers, SubBoardListCoversEverySlotWithTheBoardsErrorsAndFeatures) 
     back->addErrorCode(static_cast<EBoardErrorCode>(4));
     const auto entries = chassis->slotConfig()->GetBoardsIncludeInValid();
 
-    const auto a = query(0x0062);
+    const auto a = queryBlock(0x0062);
     ASSERT_EQ(a.size(), 32 + 12 * entries.size());
     EXPECT_EQ(bytes::getLE32(a.data()), 0xABABABABu);
     EXPECT_EQ(bytes::getLE16(a.data() + 4), 0x0062);
@@ -130,9 +117,9 @@ TEST_F(BoardAnswers, ChipVersionsOfTheAskedBoards) {
     ASSERT_TRUE(card->UpdateChipVersionInfo(v));
 
     // Asked in the reverse order, with a board that is not there.
-    const auto a = query(0x00F0, boards({SBoard(kMainBoardSlot, ESubBoardID_MainBoard),
-                                         SBoard(0x1005, static_cast<ESubBoardID>(33)),
-                                         SBoard(0x1002, static_cast<ESubBoardID>(33))}));
+    const auto a = queryBlock(0x00F0, boards({SBoard(kMainBoardSlot, ESubBoardID_MainBoard),
+                                              SBoard(0x1005, static_cast<ESubBoardID>(33)),
+                                              SBoard(0x1002, static_cast<ESubBoardID>(33))}));
     ASSERT_GE(a.size(), 32u);
     EXPECT_EQ(bytes::getLE16(a.data() + 4), 0x00F0);
     EXPECT_EQ(bytes::getLE32(a.data() + 8), 48u);
@@ -167,7 +154,7 @@ TEST_F(BoardAnswers, ChipVersionsOfTheAskedBoards) {
 // Chip temperatures: an absent board gives an empty answer; a present one its chips.
 TEST_F(BoardAnswers, ChipTemperaturesOfTheAskedBoards) {
     auto* card = chassis->add(new Card(0x1005, static_cast<ESubBoardID>(33)));
-    const auto none = query(0x00F1, boards({SBoard(0x1005, static_cast<ESubBoardID>(34))}));
+    const auto none = queryBlock(0x00F1, boards({SBoard(0x1005, static_cast<ESubBoardID>(34))}));
     ASSERT_EQ(none.size(), 32u);
     EXPECT_EQ(bytes::getLE16(none.data() + 6), 32);
     EXPECT_EQ(none[12], 0);
@@ -179,7 +166,7 @@ TEST_F(BoardAnswers, ChipTemperaturesOfTheAskedBoards) {
     t.flags = tagSBoardTempChipInfo::kFlagValid;
     t.temperature = 4512;
     card->UpdateChipTempInfo(t);
-    const auto a = query(0x00F1, boards({SBoard(0x1005, static_cast<ESubBoardID>(33))}));
+    const auto a = queryBlock(0x00F1, boards({SBoard(0x1005, static_cast<ESubBoardID>(33))}));
     ASSERT_EQ(a.size(), 32u + 32 + 2 * 16);
     EXPECT_EQ(a[12], 1);
     EXPECT_EQ(a[32 + 6], 2);

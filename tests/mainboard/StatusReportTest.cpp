@@ -9,6 +9,7 @@
 #include "module/subBoard/CSubBoardFactory.h"
 #include "platform/ByteOrder.h"
 #include "platform/emu/EmulatedBoards.h"
+#include "boards/StatusFrames.h"
 #include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 
@@ -69,16 +70,7 @@ void feed(CFpgaToArmFrame0a& receiver, const std::vector<std::shared_ptr<SFrameW
     }
 }
 
-std::vector<std::shared_ptr<SFrameWrapper>> wrap(const std::vector<std::vector<uint8_t>>& packets) {
-    std::vector<std::shared_ptr<SFrameWrapper>> out;
-    for (const auto& p : packets) {
-        auto f = std::make_shared<SFrameWrapper>();
-        f->channelType = FrameChannelType_FTA_LAN;
-        f->assign(p.data(), p.size());
-        out.push_back(f);
-    }
-    return out;
-}
+using statusframes::wrap;
 
 }  // namespace
 

@@ -297,22 +297,7 @@ bool CMainBoardSimulator::updateBoardVersion(const F2A::tagSBoardInfo& record) {
     if (record.boardType() == ESubBoardID_None || !record.present() || record.boardType() != GetBoardType()) {
         return false;
     }
-    const uint8_t status = record.chipStatus();
-    tagSEachFpgaVersion v;
-    v.chipType = GetChipTypeByChipIdx(record.chipIdx());
-    v.allChipIdx = record.chipIdx().getValue();
-    v.sameTypeChipIdx = getSameTypeChipIdx(record.chipIdx()).second.getValue();
-    v.statusFlags = static_cast<uint8_t>((status & ~0x38u) | ((status & 0x10u) != 0 ? 0x08u : 0u));
-    v.flag = static_cast<uint8_t>((status >> 3) & 0x1u);
-    v.version16 = static_cast<uint16_t>(record.pcbVersionMinusOne() + 1);
-    v.pcbVersion = static_cast<uint8_t>(v.version16);
-    v.majorVersion = record.majorVersion();
-    v.minorVersion = record.minorVersion();
-    v.length = static_cast<uint32_t>(record.programLen()) << 16;
-    v.lengthRemainder = record.lenRemainder();
-    v.versionAddress = static_cast<uint32_t>(record.versionAddress()) << 16;
-    v.version21 = static_cast<uint16_t>(record.programLen() << 6);
-    v.valid = 1;
+    const tagSEachFpgaVersion v = versionRecordFrom(record);
     bool changed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_boardMutex);
@@ -467,12 +452,8 @@ EUnpackStatus CMainBoardSimulator::matchFirmwarePack(tagSFirmwarePack* pack) {
         return E_DataLengthMisMatch;
     }
     chip->SetChipFirmwarePackStatus(E_UnpackSuccess, pack);
-    for (auto& kv : m_chipsSimluatorMap) {
-        for (const auto& e : kv.second->GetFirmwareStatus()) {
-            if (e.second == pack) {
-                return e.first;
-            }
-        }
+    if (auto recorded = recordedPackStatus(pack)) {
+        return *recorded;
     }
     spdlog::warn("item->SetChipFirmwarePackStatus(EUnpackStatus::E_ProgramTypeMisMatch,firmwarePack); {}",
                  __LINE__);
