@@ -18,6 +18,7 @@
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
 #include "platform/ByteOrder.h"
+#include "platform/CommandRunner.h"
 #include "support/RunningService.h"
 
 namespace {
@@ -204,4 +205,16 @@ TEST(MainBoardEndToEnd, LightMessageThroughTheFpgaWithoutItsLine) {
     EXPECT_EQ(Bytes(frame.begin() + 52, frame.end()), kLightOff);
     EXPECT_FALSE(std::filesystem::exists(service.root("/emulated/serial/ttyS2")));
     EXPECT_EQ(service.stop(), 0);
+
+    // A second reader of the capture sees the frame on the link to the FPGA, with the message.
+    platform::RealCommandRunner runner;
+    auto r = runner.run({"tshark", "-r", pcap, "-Y", "frame.len == 81 && eth.type == 0x0a00", "-T", "fields",
+                         "-e", "eth.dst", "-e", "data.data"});
+    if (!r.started) {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("30:22:33:44:55:66\t"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("f700101d000000000002000000000000fc01000000000000f40100f201"), std::string::npos)
+        << r.output;
 }
