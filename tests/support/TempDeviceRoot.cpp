@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "module/subBoard/mainBoard/CMainBoardSimulator.h"
 #include "platform/DeviceRoot.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +51,13 @@ TempDeviceRoot::TempDeviceRoot() {
     m_path = tmpl;
     fs::create_directories(m_path + "/tmp");
     platform::setDeviceRoot(m_path);
+    // A new root is another device: its main-board identification is read afresh.
+    CMainBoardSimulator::resetGPIOForTest();
 }
 
 TempDeviceRoot::~TempDeviceRoot() {
     platform::setDeviceRoot("");
+    CMainBoardSimulator::resetGPIOForTest();
     std::error_code ec;
     fs::remove_all(m_path, ec);
 }
