@@ -283,7 +283,8 @@ bool CMainBoardSimulator::updateTemperature(const F2A::tagSBoardInfo& record) {
     copy.sameTypeChipIdx = web.second.getValue();
     UpdateChipTempInfo(copy);
     // The front panel has no sensor of its own: it shows the SoC's.
-    if (auto* panel = subBoardDirectory::first<CFrontPanelSimulator*>(true)) {
+    auto* panel = subBoardDirectory::first<CFrontPanelSimulator*>(true);
+    if (panel != nullptr && panel->GetChipSimluator(SAllChipIdx(0)) != nullptr) {
         tagSBoardTempChipInfo forPanel = *reading;
         forPanel.chipType = EBoardChipType_ARM;
         forPanel.allChipIdx = 0;
