@@ -132,6 +132,14 @@ std::vector<CSubBoardSimulator*> CDetectSubBoard::boardModels(const std::vector<
     return out;
 }
 
+uint8_t* CDetectSubBoard::beginAnswer(uint32_t& offset, uint16_t code, uint32_t itemSize) {
+    uint8_t* header = nextRecord(offset, tagSAnsBoardHeader::kSize, "tagSAnsBoardHeader");
+    if (header != nullptr) {
+        tagSAnsBoardHeader::write(header, code, itemSize);
+    }
+    return header;
+}
+
 std::vector<SBoard> CDetectSubBoard::requestedBoards() const {
     std::vector<SBoard> out;
     if (m_detectData == nullptr) {
@@ -215,11 +223,10 @@ uint32_t CDetect00f0::doDetect() {
 uint32_t CDetect00f0::detectBoards(const std::vector<SBoard>& boards) {
     spdlog::info("detectf0 {} ", getClassName());
     uint32_t offset = 0;
-    uint8_t* header = nextRecord(offset, tagSAnsBoardHeader::kSize, "tagSAnsBoardHeader");
+    uint8_t* header = beginAnswer(offset, kCode, kItemSize);
     if (header == nullptr) {
         return 0;
     }
-    tagSAnsBoardHeader::write(header, kCode, kItemSize);
     uint8_t count = 0;
     for (CSubBoardSimulator* board : boardModels(boards)) {
         const auto versions = board->GetChipVersionInfos(false);
@@ -257,11 +264,10 @@ uint32_t CDetect00f1::doDetect() {
 
 uint32_t CDetect00f1::detectBoards(const std::vector<SBoard>& boards) {
     uint32_t offset = 0;
-    uint8_t* header = nextRecord(offset, tagSAnsBoardHeader::kSize, "tagSAnsBoardHeader");
+    uint8_t* header = beginAnswer(offset, kCode, kItemSize);
     if (header == nullptr) {
         return 0;
     }
-    tagSAnsBoardHeader::write(header, kCode, kItemSize);
     uint8_t count = 0;
     for (CSubBoardSimulator* board : boardModels(boards)) {
         if (board == nullptr) {

@@ -43,6 +43,8 @@ class CDetectSubBoard : public IDataToHost {
     static std::vector<CSubBoardSimulator*> boardModels(const std::vector<SBoard>& boards);
     // Boards a host names in a detect request: a count, then 4-byte entries (slot, type, spare).
     std::vector<SBoard> requestedBoards() const;
+    // Writes the answer header (count and length follow at the end); null when it does not fit.
+    uint8_t* beginAnswer(uint32_t& offset, uint16_t code, uint32_t itemSize);
 
     std::vector<SBoard> m_subBoards;
 };
