@@ -127,7 +127,33 @@ class CArmToFpgaFrame {
         return m_powerOnSends;
     }
 
+    // ---- frames the host's device commands send ----
+    // The debug frame: the host's bytes as one FPGA frame, unchanged (header included).
+    static constexpr size_t kMinDebugFrame = 7;
+    static void sendFpgaDebugCmd(const uint8_t* data, uint16_t length);
+    // Clears the error codes of every available board with that slot and type.
+    static constexpr uint8_t kCmdResetErrCode = 0x3C;
+    static constexpr size_t kResetErrCodeFrame = 25;
+    static void resetErrCode(uint16_t slot, ESubBoardID boardType, uint8_t chipIdx);
+    // Net-port brightness of every available output board from the net-port groups.
+    void setNetportBright();
+    // Calibration shield (command 0x57) to every output board.
+    static void setCalibratShield(uint8_t mode, const uint8_t* buffer, int length);
+    // The kinds a factory reset leaves to be sent again for every output group.
+    static std::set<EFpgaParamKind> getParamFlagToFpgaWhenResetFactory();
+    // Net-port brightness and calibration-shield sends asked of this builder, in order.
+    struct SDeviceCommandSend {
+        std::string what;
+        std::vector<uint8_t> data;
+    };
+    std::vector<SDeviceCommandSend> getDeviceCommandSends() const {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        return m_deviceCommandSends;
+    }
+
   private:
+    void recordDeviceCommand(SDeviceCommandSend send);
+    std::vector<SDeviceCommandSend> m_deviceCommandSends;
     static void sendToLink(const std::shared_ptr<SFrameWrapper>& frame);
     static uint8_t fpgaFlashSubCmd(uint8_t subCmd);
 

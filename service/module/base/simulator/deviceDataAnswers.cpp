@@ -189,3 +189,8 @@ REGISTER_CLASS_BY_NAME(CDetect0067);
 REGISTER_CLASS_BY_NAME(CDetect31b1);
 REGISTER_CLASS_BY_NAME(CDetect007e);
 REGISTER_CLASS_BY_NAME(CDetect007c);
+// Sent unasked after a change, the same records go out as pushes.
+REGISTER_CLASS_AS(CDetect30b1, "CUpload30b1");
+REGISTER_CLASS_AS(CDetect0067, "CUpload0067");
+REGISTER_CLASS_AS(CDetect31b1, "CUpload31b1");
+REGISTER_CLASS_AS(CDetect007e, "CUpload007e");

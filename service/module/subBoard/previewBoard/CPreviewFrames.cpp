@@ -17,12 +17,57 @@ std::vector<bool>& layouts() {
     static std::vector<bool> l;
     return l;
 }
+std::vector<std::string>& sendLog() {
+    static std::vector<std::string> l;
+    return l;
+}
+void recordSend(std::string what) {
+    spdlog::info("preview send {}", what);
+    std::lock_guard<std::mutex> lock(recordMutex());
+    sendLog().push_back(std::move(what));
+}
 }  // namespace
+
+std::vector<std::string> previewFrames::sends() {
+    std::lock_guard<std::mutex> lock(recordMutex());
+    return sendLog();
+}
+
+void CA2FPreviewFrame::setPreviewEchoMode() {
+    recordSend("setPreviewEchoMode");
+}
+void CA2FPreviewFrame::setPreviewSample() {
+    recordSend("setPreviewSample");
+}
+void CA2FPreviewFrame::setEchoParam() {
+    recordSend("setEchoParam");
+}
+void CAtpFrame::sendPreviewLayout() {
+    recordSend("sendPreviewLayout");
+}
+void CAtpFrame::sendDisplayMode(uint8_t mode) {
+    recordSend("sendDisplayMode " + std::to_string(mode));
+}
+void CAtpFrame::setPortDisplayMode() {
+    recordSend("setPortDisplayMode");
+}
+void CAtpFrame::setPortAllLayers() {
+    recordSend("setPortAllLayers");
+}
+void CAtpFrame::setPortDisplayLogo() {
+    recordSend("setPortDisplayLogo");
+}
+void CAtpFrame::sendEchoName() {
+    recordSend("sendEchoName");
+}
 
 void CA2FPreviewFrame::setEchoSample(const std::vector<std::shared_ptr<COutputGroup>>& groups, bool enable) {
     spdlog::info("CA2FPreviewFrame::setEchoSample groups {} enable {}", groups.size(), enable);
-    std::lock_guard<std::mutex> lock(recordMutex());
-    samples().push_back({groups.size(), enable});
+    {
+        std::lock_guard<std::mutex> lock(recordMutex());
+        samples().push_back({groups.size(), enable});
+    }
+    recordSend(std::string("setEchoSample ") + (enable ? "1" : "0"));
 }
 
 std::vector<CA2FPreviewFrame::SEchoSample> CA2FPreviewFrame::getEchoSamples() {
@@ -32,8 +77,11 @@ std::vector<CA2FPreviewFrame::SEchoSample> CA2FPreviewFrame::getEchoSamples() {
 
 void CAtpFrame::sendEchoLayout(bool enable) {
     spdlog::info("CAtpFrame::sendEchoLayout enable {}", enable);
-    std::lock_guard<std::mutex> lock(recordMutex());
-    layouts().push_back(enable);
+    {
+        std::lock_guard<std::mutex> lock(recordMutex());
+        layouts().push_back(enable);
+    }
+    recordSend(std::string("sendEchoLayout ") + (enable ? "1" : "0"));
 }
 
 std::vector<bool> CAtpFrame::getEchoLayouts() {

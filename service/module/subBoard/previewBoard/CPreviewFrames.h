@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class COutputGroup;
@@ -16,10 +17,24 @@ class CA2FPreviewFrame {
     };
     static void setEchoSample(const std::vector<std::shared_ptr<COutputGroup>>& groups, bool enable);
     static std::vector<SEchoSample> getEchoSamples();
+    static void setPreviewEchoMode();
+    static void setPreviewSample();
+    static void setEchoParam();
 };
 
 class CAtpFrame {
   public:
     static void sendEchoLayout(bool enable);
     static std::vector<bool> getEchoLayouts();
+    static void sendPreviewLayout();
+    static void sendDisplayMode(uint8_t mode);
+    static void setPortDisplayMode();
+    static void setPortAllLayers();
+    static void setPortDisplayLogo();
+    static void sendEchoName();
 };
+
+namespace previewFrames {
+// Every preview send asked for, in order, by operation name (with its argument where it has one).
+std::vector<std::string> sends();
+}  // namespace previewFrames

@@ -1,0 +1,51 @@
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "core/factory/CObjectFactory.h"
+#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+#include "module/base/simulator/CBasicData.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/eventCenter/EventMsgCenterManager.h"
+
+namespace {
+constexpr size_t kOffNameLength = 0;
+constexpr size_t kOffName = 4;
+constexpr int32_t kMaxNameLength = 2048;
+}  // namespace
+
+// The device name with its length, in the frame's text encoding.
+class CHostToArmFrame001500 : public CHostToArmFrame00 {
+  public:
+    using CHostToArmFrame00::CHostToArmFrame00;
+
+    FrameList localProcess() override {
+        spdlog::info("CHostToArmFrame001500 {}::localProcess", getClassName());
+        const auto length = getDataCopied<int32_t>(kOffNameLength);
+        if (length < 0 || length > kMaxNameLength) {
+            spdlog::error("CHostToArmFrame001500  device nameLen:{} is too long", length);
+            auto refusal = responseSuccess(EReturnStatus_invalidParam, 0, nullptr, 0, true);
+            return refusal ? FrameList{refusal} : FrameList{};
+        }
+        const auto field = getDataCopiedVector(static_cast<size_t>(length), kOffName);
+        const std::string name = getEncodingString(field.data(), field.size(), EncodeMode_UTF8);
+        logFrame();
+        spdlog::info("CHostToArmFrame001500  device nameLen:{}, nameStr:{}", length, name);
+        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        if (basic == nullptr) {
+            return {};
+        }
+        const std::string oldName = basic->GetDeviceName();
+        const bool changed = basic->SetDeviceName(name);
+        spdlog::info("CHostToArmFrame001500 bChange{} srcName:{}", changed, oldName);
+        if (changed) {
+            pushToHost({"CUpload0060", "CUpload30b1"});
+            saveParams({basic}, false);
+            EventMsgCenterManager::getInstance().publishProcessNameChange(oldName, name);
+        }
+        return {};
+    }
+};
+
+REGISTER_CLASS_BY_NAME(CHostToArmFrame001500);
