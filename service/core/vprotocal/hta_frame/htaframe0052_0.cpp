@@ -1,0 +1,33 @@
+#include <set>
+
+#include "core/factory/CObjectFactory.h"
+#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+#include "core/vprotocal/hta_frame/FactoryResetResend.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/og/COutputGroup.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
+
+// Sends the parameters the last factory reset marked for every output group again.
+class CHostToArmFrame005200 : public CHostToArmFrame00 {
+  public:
+    using CHostToArmFrame00::CHostToArmFrame00;
+
+    FrameList localProcess() override {
+        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+        COutputGroupManger* groups = helper != nullptr ? helper->getOgManager() : nullptr;
+        // A push consumes the set it is given: it gets a copy, so every later 005200 sends the
+        // same set again.
+        std::set<EFpgaParamKind> kinds(factoryResetResend::kinds().begin(),
+                                       factoryResetResend::kinds().end());
+        if (kinds.empty()) {
+            return {};
+        }
+        CArmToFpgaFrame::getInstance().SetParamToFpga(
+            kinds,
+            groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{},
+            false);
+        return {};
+    }
+};
+
+REGISTER_CLASS_BY_NAME(CHostToArmFrame005200);
