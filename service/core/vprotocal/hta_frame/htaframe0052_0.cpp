@@ -5,6 +5,7 @@
 #include "core/vprotocal/hta_frame/FactoryResetResend.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 
 // Sends the parameters the last factory reset marked for every output group again.
@@ -14,7 +15,7 @@ class CHostToArmFrame005200 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        COutputGroupManger* groups = helper != nullptr ? helper->getOgManager() : nullptr;
+        COutputGroupManger* groups = subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
         // A push consumes the set it is given: it gets a copy, so every later 005200 sends the
         // same set again.
         std::set<EFpgaParamKind> kinds(factoryResetResend::kinds().begin(),

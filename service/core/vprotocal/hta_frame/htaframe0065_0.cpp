@@ -6,6 +6,7 @@
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 
 namespace {
@@ -40,7 +41,7 @@ class CHostToArmFrame006500 : public CHostToArmFrame00 {
         if (!basic->SetDeviceOutputEdid(edid)) {
             return {};
         }
-        COutputGroupManger* groups = helper->getOgManager();
+        COutputGroupManger* groups = subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
         CArmToFpgaFrame::getInstance().SetParamToFpga(
             {kOutputEdidKind},
             groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{},
