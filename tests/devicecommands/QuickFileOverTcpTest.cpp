@@ -66,7 +66,10 @@ class QuickFileOverTcp : public ::testing::Test {
     static CLibevent& loop() { return CSingleton<CLibevent>::getInstance(); }
 
     std::string filePath() {
-        return device->getDeviceSimulatorHelper()->getOgManager()->getOutputGroup(SScreenGroupId(1))->getStoreDir() +
+        return device->getDeviceSimulatorHelper()
+                   ->getOgManager()
+                   ->getOutputGroup(SScreenGroupId(1))
+                   ->getStoreDir() +
                "/quickFile/complexLayout.bin";
     }
     static std::vector<uint8_t> head(uint32_t start, uint32_t length, uint32_t value, uint8_t type = 0) {
@@ -107,7 +110,8 @@ TEST_F(QuickFileOverTcp, WriteReadAndCheckARangeWithItsCrc) {
         return std::filesystem::file_size(filePath(), ec) == data.size();
     }));
     std::ifstream in(filePath(), std::ios::binary);
-    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), data);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              data);
 
     const uint32_t start = 100;
     const uint32_t length = 200;

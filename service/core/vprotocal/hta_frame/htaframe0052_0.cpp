@@ -15,7 +15,8 @@ class CHostToArmFrame005200 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        COutputGroupManger* groups = subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
+        COutputGroupManger* groups =
+            subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
         // A push consumes the set it is given: it gets a copy, so every later 005200 sends the
         // same set again.
         std::set<EFpgaParamKind> kinds(factoryResetResend::kinds().begin(),

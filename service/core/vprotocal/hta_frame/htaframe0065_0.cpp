@@ -41,7 +41,8 @@ class CHostToArmFrame006500 : public CHostToArmFrame00 {
         if (!basic->SetDeviceOutputEdid(edid)) {
             return {};
         }
-        COutputGroupManger* groups = subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
+        COutputGroupManger* groups =
+            subBoardDirectory::get() != nullptr ? subBoardDirectory::get()->outputGroups() : nullptr;
         CArmToFpgaFrame::getInstance().SetParamToFpga(
             {kOutputEdidKind},
             groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{},

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "boards/ChassisFixture.h"
+#include "core/factory/CObjectFactory.h"
+#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+#include "core/vprotocal/hta_frame/FactoryResetResend.h"
+#include "core/vprotocal/hta_frame/htaframe0041_0.h"
+#include "devicecommands/DeviceCommandFrames.h"
+#include "hostlink/LoopSupport.h"
+#include "module/base/detectAnswer/CActiveUploadDataThread.h"
+#include "module/base/network/CNetworkUtils.h"
+#include "module/base/paramStore/SStoreParamItem.h"
+#include "module/base/simulator/CBasicData.h"
+#include "module/base/simulator/CSecurityData.h"
+#include "module/eventCenter/EventMsgCenterManager.h"
+#include "module/subBoard/previewBoard/CPreviewFrames.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "support/CapturedLog.h"
+
+using namespace devcmd;
+
+namespace {
+
+// Save requests as the save thread would receive them.
+class SaveRecorder : public ISaveParamSink {
+  public:
+    void setParamItemNew(const SStoreParamItem& item) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        items.push_back(item);
+    }
+    std::vector<SStoreParamItem> taken() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return items;
+    }
+    std::vector<SStoreParamItem> items;
+
+  private:
+    std::mutex m_mutex;
+};
+
+// The running device's data over a fixture chassis, with the pushes and saves of the commands
+// caught before they would leave.
+struct DeviceCommands : ChassisFixture {
+    std::unique_ptr<CActiveUploadDataThread> pushes;
+    SaveRecorder saves;
+
+    void SetUp() override {
+        ChassisFixture::SetUp();
+        pushes = std::make_unique<CActiveUploadDataThread>();
+        setSaveParamSink(&saves);
+    }
+    void TearDown() override {
+        setSaveParamSink(nullptr);
+        pushes.reset();
+        ChassisFixture::TearDown();
+    }
+
+    // Runs one command through the handler object the parser would use.
+    FrameList run(const HostFrame& frame) {
+        char name[32];
+        const auto bytes = frame.bytes();
+        std::snprintf(name, sizeof(name), "CHostToArmFrame%02x%02x%02x", bytes[1], bytes[0], bytes[2]);
+        auto* handler = CObjectFactory::getUniqueObject<CHostToArmFrame00*>(name);
+        EXPECT_NE(handler, nullptr) << name;
+        if (handler == nullptr) {
+            return {};
+        }
+        handler->setFrameWrapper(frame.wrapper());
+        return handler->process();
+    }
+    std::vector<std::string> pushNames() {
+        std::vector<std::string> names;
+        for (const auto& p : pushes->pendingPushes()) {
+            names.push_back(p->getClassName());
+        }
+        return names;
+    }
+    static uint16_t statusOf(const FrameList& answers) {
+        return answers.size() == 1 && answers[0]->bufferSize >= 22
+                   ? bytes::getLE16(answers[0]->data.get() + 20)
+                   : 0xFFFF;
+    }
+};
+
+TEST_F(DeviceCommands, StaticNetworkSettingIsAppliedSavedAtOnceAndPushedThreeSecondsLater) {
+    platform::ManualClock clock;
+    platform::setClock(&clock);
+    platform::emulatedCommandRunner().clearRecords();
+    std::vector<uint8_t> request(32, 0);
+    request[0] = 0;
+    const uint8_t address[] = {10, 1, 2, 30};
+    const uint8_t mask[] = {255, 255, 0, 0};
+    const uint8_t gateway[] = {10, 1, 0, 1};
+    std::copy(std::begin(address), std::end(address), request.begin() + 1);
+    std::copy(std::begin(mask), std::end(mask), request.begin() + 5);
+    std::copy(std::begin(gateway), std::end(gateway), request.begin() + 9);
+    bytes::putLE16(request.data() + 13, 9999);
+    std::fill(request.begin() + 15, request.begin() + 26, 0x5A);
+    const auto eventsBefore = EventMsgCenterManager::getInstance().getProcessIpChanges().size();
+
+    std::thread handler([&] { run(command("001000", request, 0)); });
+    // Applying the address takes a second of the device's clock.
+    ASSERT_TRUE(looptest::waitFor([&] { return clock.blockedSleepers() == 1; }));
+    clock.advance(std::chrono::seconds(1));
+    handler.join();
+
+    const tagSNetworkSetting stored = helper->getBasicData()->GetDeviceNetWork();
+    EXPECT_EQ(stored.getIPString(), "10.1.2.30");
+    EXPECT_TRUE(std::all_of(stored.further.begin(), stored.further.begin() + 6, [](uint8_t b) {
+        return b == 0;
+    })) << "a host never sets the MAC";
+    EXPECT_TRUE(
+        std::all_of(stored.further.begin() + 6, stored.further.end(), [](uint8_t b) { return b == 0x5A; }));
+    const auto intents = platform::emulatedCommandRunner().records();
+    EXPECT_TRUE(std::any_of(intents.begin(), intents.end(), [](const std::vector<std::string>& argv) {
+        return std::find(argv.begin(), argv.end(), "10.1.2.30") != argv.end() ||
+               std::any_of(argv.begin(), argv.end(),
+                           [](const std::string& a) { return a.find("10.1.2.30") != std::string::npos; });
+    })) << "the interface is configured with the new address";
+    const auto taken = saves.taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_TRUE(taken[0].m_bImmediately);
+    EXPECT_EQ(taken[0].m_params.count(helper->getBasicData()), 1u);
+    const auto events = EventMsgCenterManager::getInstance().getProcessIpChanges();
+    ASSERT_EQ(events.size(), eventsBefore + 1);
+    EXPECT_EQ(events.back().second, "10.1.2.30");
+
+    ASSERT_TRUE(looptest::waitFor([&] { return clock.blockedSleepers() == 1; }));
+    clock.advance(std::chrono::milliseconds(2900));
+    ASSERT_TRUE(looptest::waitFor([&] { return clock.blockedSleepers() == 1; }));
+    EXPECT_TRUE(pushNames().empty()) << "not before three seconds";
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(looptest::waitFor([&] { return pushNames() == std::vector<std::string>{"CUpload0061"}; }));
+    platform::setClock(nullptr);
+}
+
+TEST_F(DeviceCommands, UnusableNetworkSettingsAreRefusedAndChangeNothing) {
+    const tagSNetworkSetting before = helper->getBasicData()->GetDeviceNetWork();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> address, mask;
+    } cases[] = {
+        {"zero address", {0, 0, 0, 0}, {255, 255, 255, 0}},
+        {"limited broadcast", {255, 255, 255, 255}, {255, 255, 255, 0}},
+        {"subnet broadcast", {192, 168, 7, 255}, {255, 255, 255, 0}},
+        {"holes in the mask", {192, 168, 7, 5}, {255, 0, 255, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> request(32, 0);
+        std::copy(c.address.begin(), c.address.end(), request.begin() + 1);
+        std::copy(c.mask.begin(), c.mask.end(), request.begin() + 5);
+        EXPECT_EQ(statusOf(run(command("001000", request))), 10) << c.what;
+    }
+    EXPECT_EQ(statusOf(run(command("001000", std::vector<uint8_t>(31, 1)))), 10) << "short request";
+    EXPECT_EQ(helper->getBasicData()->GetDeviceNetWork(), before);
+    EXPECT_TRUE(saves.taken().empty());
+}
+
+TEST_F(DeviceCommands, ClockOutsideTheCalendarIsRefused) {
+    auto clockRequest = [](uint16_t year, uint8_t month, uint8_t day, uint8_t hour) {
+        std::vector<uint8_t> r(7, 0);
+        bytes::putLE16(r.data(), year);
+        r[2] = month;
+        r[3] = day;
+        r[4] = hour;
+        return r;
+    };
+    // The enciphered form is the only one the header takes; the date check follows it.
+    for (const auto& r :
+         {clockRequest(2024, 13, 1, 0), clockRequest(2023, 2, 29, 0), clockRequest(2024, 4, 31, 0),
+          clockRequest(2024, 1, 1, 24), clockRequest(1969, 1, 1, 0)}) {
+        HostFrame f = command("001600", r, kAnswerWanted | kEnciphered);
+        auto b = f.bytes();
+        std::vector<uint8_t> region(b.begin() + 16, b.end());
+        region.resize(16, 0);
+        uint8_t sum = 0;
+        for (size_t i = 0; i + 1 < region.size(); ++i) {
+            sum = static_cast<uint8_t>(sum + region[i]);
+        }
+        region.back() = sum;
+        CAES().EnAes(region.data(), 16);
+        f.payload = region;
+        EXPECT_EQ(statusOf(run(f)), 10);
+    }
+    EXPECT_TRUE(pushNames().empty());
+}
+
+TEST_F(DeviceCommands, FactoryResetStoresTheSetThatEveryLaterResendSendsAgain) {
+    run(command("005100", {0x09, 0, 0, 0}, 0));
+    EXPECT_EQ(factoryResetResend::kinds().size(), 55u);
+    chassis->groups.createOutputGroup(SScreenGroupId(1));
+    chassis->groups.createOutputGroup(SScreenGroupId(2));
+    const size_t before = CArmToFpgaFrame::getInstance().getSentParams().size();
+    run(command("005200", {}, 0));
+    run(command("005200", {}, 0));
+    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
+    ASSERT_EQ(sent.size(), before + 2);
+    const auto& first = sent[before];
+    const auto& second = sent[before + 1];
+    EXPECT_EQ(first.kinds, CArmToFpgaFrame::getParamFlagToFpgaWhenResetFactory());
+    EXPECT_EQ(first.groups, 2u);
+    EXPECT_FALSE(first.powerOn);
+    EXPECT_EQ(second.kinds, first.kinds);
+    EXPECT_EQ(second.groups, first.groups);
+    EXPECT_EQ(factoryResetResend::kinds().size(), 55u) << "a resend leaves the stored set as it was";
+}
+
+TEST_F(DeviceCommands, InputGroupEntriesAreReadAsTheRequestHoldsThem) {
+    uint8_t id = 0;
+    ASSERT_TRUE(helper->getBasicData()->NewInputGroup(id));
+    // 005f07 with 12-byte entries: signal source from byte 8, no camera, stepping 12 bytes.
+    std::vector<uint8_t> request(8 + 8 + 2 * 12, 0);
+    request[0] = id;
+    bytes::putLE32(request.data() + 4, 8);
+    request[8] = 3;  // three promised, two present
+    bytes::putLE32(request.data() + 12, 12);
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* e = request.data() + 16 + i * 12;
+        bytes::putLE16(e, static_cast<uint16_t>(0x1001 + i));
+        e[2] = 17;
+        e[5] = static_cast<uint8_t>(i);
+        e[8] = 4;
+    }
+    run(command("005f07", request, 0));
+    tagSInputGroup group;
+    ASSERT_TRUE(helper->getBasicData()->GetInputGroup(id, group));
+    ASSERT_EQ(group.inputs.size(), 2u) << "the missing third entry is not invented";
+    EXPECT_EQ(group.inputs[1].slot, 0x1002);
+    EXPECT_EQ(group.inputs[1].signalSource, 4);
+    EXPECT_EQ(group.inputs[1].ipcId, 0u);
+    EXPECT_EQ(pushNames(), (std::vector<std::string>{"CUpload007b", "CUpload35b1"}));
+
+    // A head length near 4 GiB cannot wrap back into the request.
+    bytes::putLE32(request.data() + 4, 0xFFFFFFF8u);
+    run(command("005f07", request, 0));
+    ASSERT_TRUE(helper->getBasicData()->GetInputGroup(id, group));
+    EXPECT_TRUE(group.inputs.empty());
+}
+
+TEST_F(DeviceCommands, NetportGroupNamesOfTheLengthForm) {
+    std::vector<uint8_t> request(4, 0);
+    bytes::putLE32(request.data(), 3);  // three promised, one present
+    const std::string name(40, 'n');
+    std::vector<uint8_t> entry(12, 0);
+    bytes::putLE32(entry.data(), static_cast<uint32_t>(8 + name.size()));
+    bytes::putLE32(entry.data() + 4, 5);
+    bytes::putLE32(entry.data() + 8, static_cast<uint32_t>(name.size()));
+    request.insert(request.end(), entry.begin(), entry.end());
+    request.insert(request.end(), name.begin(), name.end());
+    run(command("005b00", request, 0x00));
+    tagSNetportGroups groups;
+    helper->getBasicData()->GetNetPortGroups(groups);
+    EXPECT_EQ(groups.groups[5].name.str(), std::string(32, 'n'));
+    EXPECT_EQ(groups.groups[0].name.str(), "") << "no empty entries read past the request";
+}
+
+TEST_F(DeviceCommands, FlashDataBeyondTheRecordIsRefused) {
+    // A board behind the slot: the flash builder names it when the request reaches it.
+    auto flash = [&](uint16_t length, uint8_t boardType) {
+        std::vector<uint8_t> request(54 + 1032, 0);
+        bytes::putLE16(request.data(), 0x1001);
+        request[2] = boardType;
+        bytes::putLE16(request.data() + 52, length);
+        CapturedLog log;
+        run(command("009e03", request, 0));
+        return !log.contains("refused");
+    };
+    EXPECT_TRUE(flash(1032, 17));
+    EXPECT_FALSE(flash(1033, 17)) << "the record holds 1032 data bytes";
+    EXPECT_FALSE(flash(16, 0)) << "board type 0";
+}
+
+class VersionReceiver : public IH2A004100Notify {
+  public:
+    bool setVersionNotify(const tagSSetFrontPanelVersionInfo& info) override {
+        seen.push_back(info.chipType());
+        return true;
+    }
+    std::vector<uint8_t> seen;
+};
+
+TEST_F(DeviceCommands, VersionReportsReachEveryReceiverInPriorityOrder) {
+    VersionReceiver late;
+    VersionReceiver early;
+    CHostToArmFrame004100::receiverList()->AttachReceiver(&late, 5);
+    CHostToArmFrame004100::receiverList()->AttachReceiver(&early, 1);
+    CHostToArmFrame004100::receiverList()->AttachReceiver(&early, 1);
+    std::vector<uint8_t> record(64, 0);
+    record[0] = 3;  // no board of this chip type
+    run(command("004100", record, 0));
+    EXPECT_EQ(early.seen, std::vector<uint8_t>{3});
+    EXPECT_EQ(late.seen, std::vector<uint8_t>{3});
+    EXPECT_TRUE(pushNames().empty()) << "no board addressed, nothing pushed";
+    CHostToArmFrame004100::receiverList()->DetachReceiver(&late);
+    CHostToArmFrame004100::receiverList()->DetachReceiver(&early);
+}
+
+TEST_F(DeviceCommands, PreviewClientsGetTheWholePreviewSetUpOnceParametersAreReady) {
+    const size_t before = previewFrames::sends().size();
+    std::vector<uint8_t> declare(5, 0);
+    declare[0] = 14;
+    run(command("008200", declare, 0));
+    EXPECT_EQ(previewFrames::sends().size(), before) << "not before the parameters are ready";
+    helper->SetDeviceParamReady(1);
+    run(command("008200", declare, 0));
+    const auto sends = previewFrames::sends();
+    const std::vector<std::string> expected = {
+        "setPreviewEchoMode", "setPreviewSample", "sendPreviewLayout",  "sendDisplayMode 255",
+        "setPortDisplayMode", "setPortAllLayers", "setPortDisplayLogo", "setEchoSample 1",
+        "setEchoParam",       "sendEchoLayout 1", "sendEchoName"};
+    ASSERT_EQ(sends.size(), before + expected.size());
+    EXPECT_EQ(std::vector<std::string>(sends.begin() + static_cast<long>(before), sends.end()), expected);
+}
+
+TEST_F(DeviceCommands, SystemImageIsHandedOverOnlyWhenItIsAZipInAClosedFolder) {
+    platform::emulatedCommandRunner().clearRecords();
+    const std::string dir = root("/data/local/frontBoardImageUpgrade");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/RkImg.zip") << "not a zip";
+    run(command("00a104", {}, 0));
+    EXPECT_TRUE(platform::emulatedCommandRunner().records().empty());
+
+    // A zip archive as an outside writer makes it.
+    const std::string zip = "python3 -c \"import zipfile;z=zipfile.ZipFile('" + dir +
+                            "/RkImg.zip','w');z.writestr('update.img','x'*300);z.close()\"";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    std::filesystem::permissions(dir, std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    run(command("00a104", {}, 0));
+    EXPECT_TRUE(platform::emulatedCommandRunner().records().empty()) << "others may write the folder";
+
+    std::filesystem::permissions(dir, std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    run(command("00a104", {}, 0));
+    const auto records = platform::emulatedCommandRunner().records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"pm", "enable", "android.rockchip.update.service"}));
+    EXPECT_EQ(records[1].back(), "/data/local/frontBoardImageUpgrade/RkImg.zip");
+}
+
+}  // namespace
