@@ -49,22 +49,8 @@ bool startupRecordOf(const std::vector<uint8_t>& frame, bool& isPush, StartupRec
     return true;
 }
 
-// Frames of a pcap file (classic format, microsecond stamps), in order.
 std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::vector<uint8_t>> out;
-    size_t at = 24;
-    while (at + 16 <= all.size()) {
-        const size_t len = bytes::getLE32(all.data() + at + 8);
-        if (at + 16 + len > all.size()) {
-            break;  // a record still being written
-        }
-        out.emplace_back(all.begin() + static_cast<long>(at + 16),
-                         all.begin() + static_cast<long>(at + 16 + len));
-        at += 16 + len;
-    }
-    return out;
+    return servicetest::pcapFrames(path);
 }
 
 }  // namespace

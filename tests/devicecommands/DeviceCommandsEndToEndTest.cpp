@@ -22,7 +22,15 @@ class DeviceCommandsOnTheService : public ::testing::Test {
   protected:
     void SetUp() override {
         console = std::filesystem::temp_directory_path() / ("devcmd-console-" + std::to_string(::getpid()));
-        service = std::make_unique<RunningService>(servicetest::seedDefaultChassis, console.string());
+        service = std::make_unique<RunningService>(
+            [](TempDeviceRoot& root) {
+                servicetest::seedDefaultChassis(root);
+                const std::string chassisPath = root("/emulated/chassis.json");
+                nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
+                chassis["rawLinkPcap"] = "raw-link.pcap";
+                std::ofstream(chassisPath) << chassis.dump();
+            },
+            console.string());
         ASSERT_TRUE(service->started);
         ASSERT_TRUE(host.connectTo(service->tcpPort, 30000));
     }
@@ -109,6 +117,33 @@ TEST_F(DeviceCommandsOnTheService, HeartbeatDiscoveryAndLengthRefusals) {
     auto network = host.readFrame();
     ASSERT_TRUE(isStatusAnswer(network));
     EXPECT_EQ(status(network), 10) << "a 1-byte network setting would cut the device off";
+}
+
+TEST_F(DeviceCommandsOnTheService, DebugFrameLeavesOnTheRawLinkUnchanged) {
+    std::vector<uint8_t> debug(40);
+    for (size_t i = 0; i < debug.size(); ++i) {
+        debug[i] = static_cast<uint8_t>(0xA0 + i);
+    }
+    debug[0] = 0x01;
+    std::vector<uint8_t> request(16, 0);
+    request.insert(request.end(), debug.begin(), debug.end());
+    host.send(command("00cb00", request, 0).bytes());
+    const std::string pcap = service->root("/emulated/raw-link.pcap");
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(looptest::waitFor(
+        [&] {
+            for (const auto& f : servicetest::pcapFrames(pcap)) {
+                if (f.size() == 32 + debug.size() && std::equal(debug.begin(), debug.end(), f.begin() + 32)) {
+                    frame = f;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000));
+    // Behind the link header from the ARM to the FPGA.
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 12),
+              (std::vector<uint8_t>{0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22, 0x33, 0x44, 0x55, 0x66}));
 }
 
 TEST_F(DeviceCommandsOnTheService, InputGroupIsCreatedAnsweredAndSaved) {

@@ -13,7 +13,7 @@
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
 #include "runtime/common/CSingleton.h"
-#include "support/TempDeviceRoot.h"
+#include "support/DeviceLoopFixture.h"
 
 using namespace devcmd;
 
@@ -46,24 +46,9 @@ uint32_t zlibCrc32(const std::vector<uint8_t>& data) {
 
 // The host loop of the service on an ephemeral port over a device model of its own with output
 // group 1.
-class QuickFileOverTcp : public ::testing::Test {
+class QuickFileOverTcp : public DeviceLoopFixture {
   protected:
-    void SetUp() override {
-        CDeviceSimulator::SOptions options;
-        options.startServices = false;
-        device = std::make_unique<CDeviceSimulator>(options);
-        device->getDeviceSimulatorHelper()->getOgManager()->createOutputGroup(SScreenGroupId(1));
-        loop().addStartHook([](event_base*) {});
-        thread = std::thread([] { CSingleton<CLibevent>::getInstance().run(0, 0); });
-        ASSERT_TRUE(looptest::waitFor([] { return CSingleton<CLibevent>::getInstance().isRunning(); }));
-        ASSERT_TRUE(loop().getUdpServer()->waitBound(5000));
-        ASSERT_TRUE(tcp.connectTo(loop().getTcpPort()));
-    }
-    void TearDown() override {
-        loop().stop();
-        thread.join();
-    }
-    static CLibevent& loop() { return CSingleton<CLibevent>::getInstance(); }
+    void prepareDevice() override { data().getOgManager()->createOutputGroup(SScreenGroupId(1)); }
 
     std::string filePath() {
         return device->getDeviceSimulatorHelper()
@@ -90,11 +75,6 @@ class QuickFileOverTcp : public ::testing::Test {
         auto frame = tcp.readFrame();
         return frame.size() >= kAnswerHead + 39 ? frame[kAnswerHead + 34] : 0xEE;
     }
-
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulator> device;
-    std::thread thread;
-    looptest::TcpClient tcp;
 };
 
 TEST_F(QuickFileOverTcp, WriteReadAndCheckARangeWithItsCrc) {

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "platform/ByteOrder.h"
 
 #include "support/RunningService.h"
 #include "support/TempDeviceRoot.h"
@@ -23,6 +29,25 @@ inline void seedDefaultChassis(TempDeviceRoot& root) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Frames of a pcap file (classic format, microsecond stamps), in order; a record still being
+// written ends the list.
+inline std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<uint8_t>> out;
+    size_t at = 24;
+    while (at + 16 <= all.size()) {
+        const size_t len = bytes::getLE32(all.data() + at + 8);
+        if (at + 16 + len > all.size()) {
+            break;
+        }
+        out.emplace_back(all.begin() + static_cast<long>(at + 16),
+                         all.begin() + static_cast<long>(at + 16 + len));
+        at += 16 + len;
+    }
+    return out;
 }
 
 }  // namespace servicetest

@@ -1,6 +1,7 @@
 #include "module/uDisk/CUDiskMng.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -60,4 +61,18 @@ void CUDiskMng::detachReceiver(IUDiskReceiver* receiver) {
     for (auto it = m_receivers.begin(); it != m_receivers.end();) {
         it = it->second == receiver ? m_receivers.erase(it) : std::next(it);
     }
+}
+
+void CUDiskMng::handOverDetached(std::vector<uint8_t> request, EDirection direction, uint16_t cmdId,
+                                 const tagSInterface& iface) {
+    std::thread([request = std::move(request), direction, cmdId, iface] {
+        CUDiskMng& manager = getInstance();
+        auto held = manager.lock();
+        manager.SetCmdSource(cmdId, iface);
+        if (direction == EDirection::ToDevice) {
+            manager.UDiskFileToDevice(request);
+        } else {
+            manager.DeviceFileToUDisk(request);
+        }
+    }).detach();
 }

@@ -35,6 +35,12 @@ class CUDiskMng {
     // Served serially under the manager's lock: the caller holds it from SetCmdSource on.
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
 
+    enum class EDirection { ToDevice, ToUDisk };
+    // Hands a host request over on a thread of its own, with its own copies of the request, the
+    // command identifier and the source; the manager serves such threads one at a time.
+    static void handOverDetached(std::vector<uint8_t> request, EDirection direction, uint16_t cmdId,
+                                 const tagSInterface& iface);
+
     void attachReceiver(IUDiskReceiver* receiver, int priority);
     void detachReceiver(IUDiskReceiver* receiver);
     uint8_t getLastOpType() const { return m_opType; }

@@ -11,6 +11,8 @@
 class COutputGroup;
 class IDataToHost;
 class IBaseStoreParam;
+class CBasicData;
+class CSecurityData;
 
 // One class per command group (the high byte of the command word), home of what the commands of
 // a group share. Each behaves exactly like the handler base.
@@ -37,6 +39,9 @@ class CHostToArmFrame00 : public CHostToArmBaseFrame {
     // One save request for the objects; immediately skips the save thread's quiet second.
     static void saveParams(const std::set<IBaseStoreParam*>& params, bool immediately);
     const tagSInterface& sourceInterface() const;
+    // The running device's data objects (null before the device model exists).
+    static CBasicData* basicData();
+    static CSecurityData* securityData();
     // The received frame as hex at debug level (never for frames that carry a password).
     void logFrame() const;
     // Bytes of the payload that were really received from the offset on.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+
 // The account and password record of the login commands (001300 sets, 001400 checks). The
 // password part is never logged and its frame is never dumped.
 struct SDeviceLoginRecord {
@@ -34,4 +36,14 @@ struct SDeviceLoginRecord {
         auto end = begin + static_cast<std::ptrdiff_t>(std::min(size, bytes.size() - offset));
         return std::string(begin, std::find(begin, end, 0));
     }
+};
+
+// The two login commands read the record the same way and log the account only; their frames
+// are never dumped.
+class CLoginRecordCommand : public CHostToArmFrame00 {
+  public:
+    using CHostToArmFrame00::CHostToArmFrame00;
+
+  protected:
+    SDeviceLoginRecord readLoginRecord() const;
 };

@@ -59,3 +59,8 @@ void CInputGroupCommand::announceAndSave(bool ids, CBasicData* basic) const {
     }
     saveParams({basic}, true);
 }
+
+FrameList CInputGroupCommand::answer(tagEReturnStatus status, uint16_t value) {
+    auto frame = responseSuccess(status, value);
+    return frame ? FrameList{frame} : FrameList{};
+}

@@ -24,6 +24,8 @@ constexpr size_t kOffSignalSource = 8;
 constexpr size_t kOffCameraId = 12;
 constexpr uint32_t kMaxNameLength = 2048;
 constexpr size_t kFixedNameBytes = 32;
+// Status of a create command while the device model is not there.
+constexpr uint16_t kNoDeviceStatus = 0xFFFF;
 
 // One entry from its 16 bytes in the long layout.
 tagSIGInputInfo readEntry(const std::vector<uint8_t>& bytes);
@@ -42,6 +44,8 @@ class CInputGroupCommand : public CHostToArmFrame00 {
     std::vector<tagSIGInputInfo> readEntries(uint64_t offset, size_t count, uint64_t entrySize) const;
     // The name from a fixed 32-byte field, up to its first zero byte.
     std::string fixedName(size_t offset) const;
+    // The status answer, when the host asked for one.
+    FrameList answer(tagEReturnStatus status, uint16_t value);
     // Pushes of the groups that changed, then the immediate save of the device data.
     void announceAndSave(bool ids, CBasicData* basic) const;
 };

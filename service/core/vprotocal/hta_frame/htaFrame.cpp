@@ -5,6 +5,7 @@
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/paramStore/SStoreParamItem.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
@@ -70,6 +71,16 @@ void CHostToArmFrame00::logFrame() const {
     }
     const uint8_t* begin = m_frame->data.get();
     spdlog::debug("SPDLOG_INFO_ARRAY:{:a}", spdlog::to_hex(begin, begin + receivedLength()));
+}
+
+CBasicData* CHostToArmFrame00::basicData() {
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+    return helper != nullptr ? helper->getBasicData() : nullptr;
+}
+
+CSecurityData* CHostToArmFrame00::securityData() {
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+    return helper != nullptr ? helper->getSecurityData() : nullptr;
 }
 
 size_t CHostToArmFrame00::payloadPresent(size_t offset) const {

@@ -1,5 +1,3 @@
-#include <thread>
-
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
@@ -29,14 +27,8 @@ class CHostToArmFrame000301 : public CHostToArmFrame00 {
                      head[kOffUDisk], head[kOffPartition], head[kOffFileType], head[kOffFileIndex]);
         const uint16_t subMsgLength = bytes::getLE16(head.data() + kOffSubMsgLength);
         std::vector<uint8_t> request = getDataCopiedVector(kHeadSize + subMsgLength, 0);
-        const uint16_t cmdId = m_cmdId;
-        const tagSInterface iface = sourceInterface();
-        std::thread([request = std::move(request), cmdId, iface] {
-            CUDiskMng& manager = CUDiskMng::getInstance();
-            auto lock = manager.lock();
-            manager.SetCmdSource(cmdId, iface);
-            manager.UDiskFileToDevice(request);
-        }).detach();
+        CUDiskMng::handOverDetached(std::move(request), CUDiskMng::EDirection::ToDevice, m_cmdId,
+                                    sourceInterface());
         return {};
     }
 };

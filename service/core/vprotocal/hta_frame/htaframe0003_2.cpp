@@ -1,5 +1,3 @@
-#include <thread>
-
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
@@ -30,14 +28,8 @@ class CHostToArmFrame000302 : public CHostToArmFrame00 {
                      head[kOffUDisk], head[kOffPartition], head[kOffFileType]);
         spdlog::info("pDevFile2UDisk->subMsgLen is {}", bytes::getLE16(head.data() + kOffSubMsgLength));
         std::vector<uint8_t> request = getDataCopiedVector(kRequestSize, 0);
-        const uint16_t cmdId = m_cmdId;
-        const tagSInterface iface = sourceInterface();
-        std::thread([request = std::move(request), cmdId, iface] {
-            CUDiskMng& manager = CUDiskMng::getInstance();
-            auto lock = manager.lock();
-            manager.SetCmdSource(cmdId, iface);
-            manager.DeviceFileToUDisk(request);
-        }).detach();
+        CUDiskMng::handOverDetached(std::move(request), CUDiskMng::EDirection::ToUDisk, m_cmdId,
+                                    sourceInterface());
         return {};
     }
 };

@@ -79,8 +79,7 @@ class CHostToArmFrame001000 : public CHostToArmFrame00 {
             auto answer = responseSuccess(EReturnStatus_invalidParam);
             return answer ? FrameList{answer} : FrameList{};
         }
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic == nullptr) {
             return {};
         }

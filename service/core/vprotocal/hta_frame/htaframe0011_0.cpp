@@ -4,10 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
-#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
-#include "module/base/simulator/CBasicData.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
-#include "module/eventCenter/EventMsgCenterManager.h"
+#include "core/vprotocal/hta_frame/DeviceNameCommand.h"
 #include "utils/text/CCharConvert.h"
 
 namespace Obsolete {
@@ -18,9 +15,9 @@ constexpr size_t kNameField = 64;
 
 // The first form of the device-name command, a fixed 64-byte field; still sent by old host
 // software, so it stays registered beside its successor 001500.
-class CHostToArmFrame001100 : public CHostToArmFrame00 {
+class CHostToArmFrame001100 : public CDeviceNameCommand {
   public:
-    using CHostToArmFrame00::CHostToArmFrame00;
+    using CDeviceNameCommand::CDeviceNameCommand;
 
     FrameList localProcess() override {
         spdlog::info("{}::localProcess", getClassName());
@@ -30,19 +27,7 @@ class CHostToArmFrame001100 : public CHostToArmFrame00 {
         const std::string raw(field.begin(), end);
         const std::string name = getEncodeMode() == EncodeMode_UTF8 ? CCharConvert::safeGetUtf8(raw)
                                                                     : CCharConvert::GbkToUtf8(raw);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
-        if (basic == nullptr) {
-            return {};
-        }
-        const std::string oldName = basic->GetDeviceName();
-        const bool changed = basic->SetDeviceName(name);
-        spdlog::info("bChange{} srcName:{}", changed, oldName);
-        if (changed) {
-            pushToHost({"CUpload0060"});
-            saveParams({basic}, false);
-            EventMsgCenterManager::getInstance().publishProcessNameChange(oldName, name);
-        }
+        storeName(name, "", false);
         return {};
     }
 };

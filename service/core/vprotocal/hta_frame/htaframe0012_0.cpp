@@ -20,8 +20,7 @@ class CHostToArmFrame001200 : public CHostToArmFrame00 {
         logFrame();
         const uint8_t needLogin = request[kOffLoginNeeded];
         spdlog::info("bNeedLogIn={}", needLogin);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security != nullptr && security->SetDeviceLoginFlag(needLogin)) {
             pushToHost({"CUpload0060"});
             saveParams({security}, false);

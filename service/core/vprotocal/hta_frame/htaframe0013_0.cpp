@@ -1,5 +1,3 @@
-#include <spdlog/spdlog.h>
-
 #include "core/factory/CObjectFactory.h"
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
 #include "core/vprotocal/hta_frame/DeviceLoginRecord.h"
@@ -7,15 +5,13 @@
 #include "module/base/simulator/CSecurityData.h"
 
 // Changes the login account and password. The frame is not dumped: it carries the password.
-class CHostToArmFrame001300 : public CHostToArmFrame00 {
+class CHostToArmFrame001300 : public CLoginRecordCommand {
   public:
-    using CHostToArmFrame00::CHostToArmFrame00;
+    using CLoginRecordCommand::CLoginRecordCommand;
 
     FrameList localProcess() override {
-        const auto record = SDeviceLoginRecord::read(getDataCopiedVector(SDeviceLoginRecord::kSize, 0));
-        spdlog::info("{}: account {}", getClassName(), record.account);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        const auto record = readLoginRecord();
+        CSecurityData* security = securityData();
         if (security != nullptr && security->SetDeviceUserAccountPassword(record.account, record.password)) {
             pushToHost({"CUpload0060"});
             saveParams({security}, false);

@@ -1,5 +1,3 @@
-#include <spdlog/spdlog.h>
-
 #include "core/factory/CObjectFactory.h"
 #include "core/loop/CLibevent.h"
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
@@ -11,15 +9,13 @@
 // Checks a login. The result belongs to the connection the check came on: only that connection
 // is let through afterwards, and a failed check takes an earlier login of it back. The frame is
 // not dumped: it carries the password.
-class CHostToArmFrame001400 : public CHostToArmFrame00 {
+class CHostToArmFrame001400 : public CLoginRecordCommand {
   public:
-    using CHostToArmFrame00::CHostToArmFrame00;
+    using CLoginRecordCommand::CLoginRecordCommand;
 
     FrameList localProcess() override {
-        const auto record = SDeviceLoginRecord::read(getDataCopiedVector(SDeviceLoginRecord::kSize, 0));
-        spdlog::info("{}: account {}", getClassName(), record.account);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        const auto record = readLoginRecord();
+        CSecurityData* security = securityData();
         if (security == nullptr) {
             return {};
         }

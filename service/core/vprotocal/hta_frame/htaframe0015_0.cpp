@@ -3,10 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
-#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
-#include "module/base/simulator/CBasicData.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
-#include "module/eventCenter/EventMsgCenterManager.h"
+#include "core/vprotocal/hta_frame/DeviceNameCommand.h"
 
 namespace {
 constexpr size_t kOffNameLength = 0;
@@ -15,9 +12,9 @@ constexpr int32_t kMaxNameLength = 2048;
 }  // namespace
 
 // The device name with its length, in the frame's text encoding.
-class CHostToArmFrame001500 : public CHostToArmFrame00 {
+class CHostToArmFrame001500 : public CDeviceNameCommand {
   public:
-    using CHostToArmFrame00::CHostToArmFrame00;
+    using CDeviceNameCommand::CDeviceNameCommand;
 
     FrameList localProcess() override {
         spdlog::info("CHostToArmFrame001500 {}::localProcess", getClassName());
@@ -31,19 +28,8 @@ class CHostToArmFrame001500 : public CHostToArmFrame00 {
         const std::string name = getEncodingString(field.data(), field.size(), EncodeMode_UTF8);
         logFrame();
         spdlog::info("CHostToArmFrame001500  device nameLen:{}, nameStr:{}", length, name);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
-        if (basic == nullptr) {
-            return {};
-        }
-        const std::string oldName = basic->GetDeviceName();
-        const bool changed = basic->SetDeviceName(name);
-        spdlog::info("CHostToArmFrame001500 bChange{} srcName:{}", changed, oldName);
-        if (changed) {
-            pushToHost({"CUpload0060", "CUpload30b1"});
-            saveParams({basic}, false);
-            EventMsgCenterManager::getInstance().publishProcessNameChange(oldName, name);
-        }
+        storeName(name, "CHostToArmFrame001500 ", true);
+        // A successful rename answers nothing, also when the host asked for an answer.
         return {};
     }
 };

@@ -55,8 +55,7 @@ class CHostToArmFrame001600 : public CHostToArmFrame00 {
             auto refusal = responseSuccess(EReturnStatus_invalidParam);
             return refusal ? FrameList{refusal} : FrameList{};
         }
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security != nullptr && security->SetCurrentTime(time, 1)) {
             pushToHost({"CUpload0060"});
             saveParams({security}, false);

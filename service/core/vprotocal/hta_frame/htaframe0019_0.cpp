@@ -14,8 +14,7 @@ class CHostToArmFrame001900 : public CHostToArmFrame00 {
         tagSSerialNum serial;
         const auto bytes = getDataCopiedVector(serial.data.size(), 0);
         std::copy(bytes.begin(), bytes.end(), serial.data.begin());
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security != nullptr && security->SetSerialNum(serial)) {
             pushToHost({"CUpload0067"});
             security->notifySaveThread();

@@ -13,8 +13,7 @@ class CHostToArmFrame001e01 : public CHostToArmFrame00 {
     FrameList localProcess() override {
         const uint8_t enable = getDataCopied<uint8_t>(0);
         spdlog::info("CHostToArmFrame001e01 : set custom product enable {} ", enable);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security != nullptr && security->EnableCustomProductType(enable)) {
             security->notifySaveThread();
             pushToHost({"CUpload007e", "CUpload31b1"});

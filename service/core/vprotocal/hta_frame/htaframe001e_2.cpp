@@ -22,8 +22,7 @@ class CHostToArmFrame001e02 : public CHostToArmFrame00 {
         const auto field = getDataCopiedVector(kNameField, 0);
         const std::string raw(field.begin(), std::find(field.begin(), field.end(), 0));
         spdlog::info("CHostToArmFrame001e02 : custom product name {}", raw);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security == nullptr) {
             return {};
         }

@@ -29,8 +29,7 @@ class CHostToArmFrame001e03 : public CHostToArmFrame00 {
         spdlog::info("CHostToArmFrame001e03  set product type name, nameLen:{}, nameStr:{}", length,
                      type.name);
         spdlog::info("CHostToArmFrame001e03 : custom product name {}", type.name);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CSecurityData* security = helper != nullptr ? helper->getSecurityData() : nullptr;
+        CSecurityData* security = securityData();
         if (security != nullptr && security->SetCustomProductTypeName(type)) {
             saveParams({security}, true);
             pushToHost({"CUpload007e", "CUpload31b1"});

@@ -22,8 +22,7 @@ class CHostToArmFrame005600 : public CHostToArmFrame00 {
         value.enable = getDataCopied<uint8_t>(kOffEnable);
         value.bright = getDataCopied<uint8_t>(kOffBright);
         spdlog::info("enable={},bright = {}", value.enable, value.bright);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        if (CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr) {
+        if (CBasicData* basic = basicData()) {
             basic->SetAutoBright(value);
         }
         return {};

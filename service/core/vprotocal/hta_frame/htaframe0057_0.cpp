@@ -15,8 +15,7 @@ class CHostToArmFrame005700 : public CHostToArmFrame00 {
         logFrame();
         const uint8_t enable = getDataCopied<uint8_t>(0);
         spdlog::info("enable={}", enable);
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic != nullptr && basic->EnableNetportGroup(enable)) {
             CArmToFpgaFrame::getInstance().setNetportBright();
         }

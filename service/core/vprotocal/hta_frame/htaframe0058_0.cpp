@@ -1,50 +1,11 @@
-#include <algorithm>
-#include <string>
-
-#include <spdlog/fmt/bin_to_hex.h>
-#include <spdlog/spdlog.h>
-
 #include "core/factory/CObjectFactory.h"
-#include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
 #include "core/vprotocal/hta_frame/NetportGroupRequest.h"
-#include "module/base/simulator/CBasicData.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
-#include "module/toFpgaFrame/CArmToFpgaFrame.h"
 
-using namespace netportGroupRequest;
-
-// Net-port groups of the device: group names, fixed 32-byte form.
-class CHostToArmFrame005800 : public CHostToArmFrame00 {
+// Net-port group names, fixed 32-byte form.
+class CHostToArmFrame005800 : public CNetportGroupFixedCommand {
   public:
-    using CHostToArmFrame00::CHostToArmFrame00;
-
-    FrameList localProcess() override {
-        logFrame();
-        const auto request = getDataCopiedVector(kFieldRequestSize, 0);
-        const uint16_t count = getDataCopied<uint16_t>(kOffCount);
-        spdlog::info("groupCnt={}", count);
-        if (count > kMaxGroups) {
-            spdlog::error("over netport group cnt, max cnt {}, current cnt={}", kMaxGroups, count);
-        }
-        for (size_t i = 0; i < std::min<size_t>(count, kMaxGroups); ++i) {
-            const size_t at = kOffEntries + i * kFieldEntrySize;
-            if (at >= payloadPresent()) {
-                break;
-            }
-            const auto name = getDataCopiedVector(kNameBytes, at + kFieldOffset);
-            spdlog::info("groupIdx={},str={}", getDataCopied<uint16_t>(at),
-                         std::string(name.begin(), std::find(name.begin(), name.end(), 0)));
-        }
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
-        if (basic == nullptr) {
-            return {};
-        }
-        const bool changed =
-            basic->SetNetportGroupName(count, request.data() + kOffEntries, request.size() - kOffEntries);
-        (void)changed;
-        return {};
-    }
+    using CNetportGroupFixedCommand::CNetportGroupFixedCommand;
+    FrameList localProcess() override { return runFixed(EField::Name); }
 };
 
 REGISTER_CLASS_BY_NAME(CHostToArmFrame005800);

@@ -27,8 +27,7 @@ class CHostToArmFrame005b00 : public CHostToArmFrame00 {
             spdlog::error("over netport group cnt, max cnt {}, current cnt={}",
                           netportGroupRequest::kMaxGroups, count);
         }
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         const size_t present = payloadPresent();
         uint64_t at = kOffEntries;
         // Only the entries the request holds: a count beyond them invents no empty names.

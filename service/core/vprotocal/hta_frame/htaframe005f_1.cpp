@@ -10,7 +10,6 @@ namespace {
 constexpr size_t kOffCount = 1;
 constexpr size_t kOffName = 8;
 constexpr size_t kOffEntries = 40;
-constexpr uint16_t kNoDeviceStatus = 0xFFFF;
 }  // namespace
 
 // Creates an input group with a fixed name and inputs of the first form; answers its id.
@@ -38,12 +37,6 @@ class CHostToArmFrame005f01 : public CInputGroupCommand {
             announceAndSave(true, basic);
         }
         return answer(EReturnStatus_success, id);
-    }
-
-  private:
-    FrameList answer(tagEReturnStatus status, uint16_t value) {
-        auto frame = responseSuccess(status, value);
-        return frame ? FrameList{frame} : FrameList{};
     }
 };
 

@@ -13,7 +13,6 @@ constexpr size_t kOffName = 4;
 // Behind the name: a 12-byte entry head whose byte 4 is the input count, then the entries.
 constexpr size_t kEntryHeadSize = 12;
 constexpr size_t kEntryHeadOffCount = 4;
-constexpr uint16_t kNoDeviceStatus = 0xFFFF;
 }  // namespace
 
 FrameList CHostToArmFrame005f05::localProcess() {
@@ -43,11 +42,6 @@ FrameList CHostToArmFrame005f05::localProcess() {
         announceAndSave(true, basic);
     }
     return answer(EReturnStatus_success, id);
-}
-
-FrameList CHostToArmFrame005f05::answer(tagEReturnStatus status, uint16_t value) {
-    auto frame = responseSuccess(status, value);
-    return frame ? FrameList{frame} : FrameList{};
 }
 
 REGISTER_CLASS_BY_NAME(CHostToArmFrame005f05);

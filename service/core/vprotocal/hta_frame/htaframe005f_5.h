@@ -8,7 +8,4 @@ class CHostToArmFrame005f05 : public CInputGroupCommand {
   public:
     using CInputGroupCommand::CInputGroupCommand;
     FrameList localProcess() override;
-
-  protected:
-    FrameList answer(tagEReturnStatus status, uint16_t value);
 };

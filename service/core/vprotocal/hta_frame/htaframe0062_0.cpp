@@ -21,8 +21,7 @@ class CHostToArmFrame006200 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         logFrame();
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic == nullptr) {
             return {};
         }

@@ -26,8 +26,7 @@ class CHostToArmFrame006500 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         logFrame();
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic == nullptr) {
             return {};
         }

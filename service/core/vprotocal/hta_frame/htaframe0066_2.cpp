@@ -10,8 +10,7 @@ class CHostToArmFrame006602 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         logFrame();
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic != nullptr && basic->DeleteInputBinding(getDataCopied<uint8_t>(0))) {
             pushToHost({"CUpload0082"});
             saveParams({basic}, true);

@@ -24,8 +24,7 @@ class CHostToArmFrame006603 : public CHostToArmFrame00 {
 
     FrameList localProcess() override {
         logFrame();
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr;
+        CBasicData* basic = basicData();
         if (basic == nullptr) {
             return {};
         }

@@ -65,8 +65,7 @@ class CHostToArmFrame00eb00 : public CHostToArmFrame00 {
         bytes::putLE16(a + kOffLength, static_cast<uint16_t>(kAnswerSize));
         a[kOffMarkA] = kMarkA;
         a[kOffMarkB] = kMarkB;
-        CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-        if (CBasicData* basic = helper != nullptr ? helper->getBasicData() : nullptr) {
+        if (CBasicData* basic = basicData()) {
             const tagSNetworkSetting stored = basic->GetDeviceNetWork();
             a[kOffDhcp] = stored.dhcp;
             bytes::putLE16(a + kOffPort, stored.port);

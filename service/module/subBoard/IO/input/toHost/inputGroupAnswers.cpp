@@ -21,16 +21,11 @@ CBasicData* basicData() {
     return helper != nullptr ? helper->getBasicData() : nullptr;
 }
 
-void writeHead(uint8_t* p, uint16_t code, uint32_t recordSize, size_t count) {
-    IDataToHost::writeBlockHeader(p, code, 0);
-    bytes::putLE32(p + inputAnswers::kOffRecordSize, recordSize);
-    p[inputAnswers::kOffCount] = static_cast<uint8_t>(count);
-}
-
-std::vector<tagSInputGroup> groupsByIds(const std::vector<uint8_t>& ids) {
+// The groups a query names (at most 16), in query order; ids without a group are skipped.
+std::vector<tagSInputGroup> queriedGroups(const uint8_t* detectData) {
     std::vector<tagSInputGroup> out;
     CBasicData* basic = basicData();
-    for (uint8_t id : ids) {
+    for (uint8_t id : inputAnswers::queriedIds(detectData, inputAnswers::kMaxQueriedGroups)) {
         tagSInputGroup g;
         if (basic != nullptr && basic->GetInputGroup(id, g)) {
             out.push_back(std::move(g));
@@ -39,6 +34,25 @@ std::vector<tagSInputGroup> groupsByIds(const std::vector<uint8_t>& ids) {
     return out;
 }
 }  // namespace
+
+std::vector<tagSInputGroup> allInputGroups() {
+    CBasicData* basic = basicData();
+    return basic != nullptr ? basic->GetInputGroups() : std::vector<tagSInputGroup>{};
+}
+
+uint8_t* CDetectInputAnswer::openAnswer(uint32_t& offset, uint32_t recordSize, size_t count) {
+    uint8_t* head = nextRecord(offset, inputAnswers::kHeaderSize, "tagSAnswerInputHeader");
+    if (head != nullptr) {
+        writeBlockHeader(head, m_detectCode, 0);
+        bytes::putLE32(head + inputAnswers::kOffRecordSize, recordSize);
+        head[inputAnswers::kOffCount] = static_cast<uint8_t>(count);
+    }
+    return head;
+}
+
+void CDetectInputAnswer::closeAnswer(uint8_t* head, uint32_t length) const {
+    bytes::putLE16(head + kLengthOffset, static_cast<uint16_t>(length));
+}
 
 std::vector<uint8_t> inputAnswers::queriedIds(const uint8_t* detectData, size_t limit) {
     std::vector<uint8_t> ids;
@@ -97,11 +111,10 @@ std::vector<tagSInputBinding> CDetect007a::getInputBinds() {
 uint32_t CDetect007a::doDetect() {
     const auto binds = getInputBinds();
     uint32_t offset = 0;
-    uint8_t* head = nextRecord(offset, inputAnswers::kHeaderSize, "tagSAnswerInputBinding");
+    uint8_t* head = openAnswer(offset, kInputRecordSize, binds.size());
     if (head == nullptr) {
         return 0;
     }
-    writeHead(head, m_detectCode, kInputRecordSize, binds.size());
     for (const auto& b : binds) {
         uint8_t* h = nextRecord(offset, kBindingHeaderSize, "tagSAnswerIBInputInfoHeader");
         if (h == nullptr) {
@@ -133,27 +146,21 @@ uint32_t CDetect007a::doDetect() {
             bytes::putLE32(r + 20, p.signalHeight);
         }
     }
-    bytes::putLE16(head + kLengthOffset, static_cast<uint16_t>(offset));
+    closeAnswer(head, offset);
     return offset;
 }
 
 std::vector<tagSInputGroup> CDetect007b::getInputGroups() {
-    return groupsByIds(inputAnswers::queriedIds(m_detectData, inputAnswers::kMaxQueriedGroups));
-}
-
-std::vector<tagSInputGroup> CUpload007b::getInputGroups() {
-    CBasicData* basic = basicData();
-    return basic != nullptr ? basic->GetInputGroups() : std::vector<tagSInputGroup>{};
+    return queriedGroups(m_detectData);
 }
 
 uint32_t CDetect007b::doDetect() {
     const auto groups = getInputGroups();
     uint32_t offset = 0;
-    uint8_t* head = nextRecord(offset, inputAnswers::kHeaderSize, "tagSAnswerInputGroup");
+    uint8_t* head = openAnswer(offset, kInputRecordSize, groups.size());
     if (head == nullptr) {
         return 0;
     }
-    writeHead(head, m_detectCode, kInputRecordSize, groups.size());
     for (const auto& g : groups) {
         uint8_t* h = nextRecord(offset, kGroupHeaderSize, "tagSAnswerIGInputInfoHeader");
         if (h == nullptr) {
@@ -173,27 +180,21 @@ uint32_t CDetect007b::doDetect() {
             r[5] = in.portIndex;
         }
     }
-    bytes::putLE16(head + kLengthOffset, static_cast<uint16_t>(offset));
+    closeAnswer(head, offset);
     return offset;
 }
 
 std::vector<tagSInputGroup> CDetect35b1::getInputGroups() {
-    return groupsByIds(inputAnswers::queriedIds(m_detectData, inputAnswers::kMaxQueriedGroups));
-}
-
-std::vector<tagSInputGroup> CUpload35b1::getInputGroups() {
-    CBasicData* basic = basicData();
-    return basic != nullptr ? basic->GetInputGroups() : std::vector<tagSInputGroup>{};
+    return queriedGroups(m_detectData);
 }
 
 uint32_t CDetect35b1::doDetect() {
     const auto groups = getInputGroups();
     uint32_t offset = 0;
-    uint8_t* head = nextRecord(offset, inputAnswers::kHeaderSize, "tagSAnswerInputGroup");
+    uint8_t* head = openAnswer(offset, 0, groups.size());
     if (head == nullptr) {
         return 0;
     }
-    writeHead(head, m_detectCode, 0, groups.size());
     for (const auto& g : groups) {
         const uint32_t groupStart = offset;
         uint8_t* h = nextRecord(offset, kGroupHeaderSize, "tagSAnswerIGInputInfoHeader");
@@ -228,7 +229,7 @@ uint32_t CDetect35b1::doDetect() {
         // The length counts the block after its own 4-byte field.
         bytes::putLE32(h, offset - groupStart - 4);
     }
-    bytes::putLE16(head + kLengthOffset, static_cast<uint16_t>(offset));
+    closeAnswer(head, offset);
     return offset;
 }
 

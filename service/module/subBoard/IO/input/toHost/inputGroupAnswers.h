@@ -51,12 +51,26 @@ constexpr size_t kMaxQueriedGroups = 16;
 std::vector<uint8_t> queriedIds(const uint8_t* detectData, size_t limit);
 }  // namespace inputAnswers
 
+// Base of the binding and group answers: their common 32-byte head.
+class CDetectInputAnswer : public IDataToHost {
+  public:
+    CDetectInputAnswer(std::string className, uint16_t code) : IDataToHost(std::move(className)) {
+        m_detectCode = code;
+    }
+
+  protected:
+    // The head with the record size and count, or null when the answer buffer has no room.
+    uint8_t* openAnswer(uint32_t& offset, uint32_t recordSize, size_t count);
+    // Writes the total length once the answer is complete.
+    void closeAnswer(uint8_t* head, uint32_t length) const;
+};
+
 // The input bindings the query names, with their inputs.
-class CDetect007a : public IDataToHost {
+class CDetect007a : public CDetectInputAnswer {
   public:
     static constexpr uint32_t kBindingHeaderSize = 60;
     static constexpr uint32_t kInputRecordSize = 24;
-    explicit CDetect007a(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x007A; }
+    explicit CDetect007a(std::string className) : CDetectInputAnswer(std::move(className), 0x007A) {}
     uint32_t doDetect() override;
     virtual std::vector<tagSInputBinding> getInputBinds();
 };
@@ -69,36 +83,34 @@ class CUpload007a : public CDetect007a {
 };
 
 // The input groups the query names, fixed-width form.
-class CDetect007b : public IDataToHost {
+class CDetect007b : public CDetectInputAnswer {
   public:
     static constexpr uint32_t kGroupHeaderSize = 40;
     static constexpr uint32_t kInputRecordSize = 6;
     static constexpr size_t kNameBytes = 32;
-    explicit CDetect007b(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x007B; }
+    explicit CDetect007b(std::string className) : CDetectInputAnswer(std::move(className), 0x007B) {}
     uint32_t doDetect() override;
     virtual std::vector<tagSInputGroup> getInputGroups();
 };
 
-// Pushed after a group changed: every group.
-class CUpload007b : public CDetect007b {
+// Pushed after a group changed: every group, whatever a query would name.
+std::vector<tagSInputGroup> allInputGroups();
+template <class TDetect>
+class CUploadAllInputGroups : public TDetect {
   public:
-    using CDetect007b::CDetect007b;
-    std::vector<tagSInputGroup> getInputGroups() override;
+    using TDetect::TDetect;
+    std::vector<tagSInputGroup> getInputGroups() override { return allInputGroups(); }
 };
+using CUpload007b = CUploadAllInputGroups<CDetect007b>;
 
 // The input groups the query names, length-prefixed form with signal source and camera.
-class CDetect35b1 : public IDataToHost {
+class CDetect35b1 : public CDetectInputAnswer {
   public:
     static constexpr uint32_t kGroupHeaderSize = 12;
     static constexpr uint32_t kInputBlockHeaderSize = 16;
     static constexpr uint32_t kInputRecordSize = 16;
-    explicit CDetect35b1(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x35B1; }
+    explicit CDetect35b1(std::string className) : CDetectInputAnswer(std::move(className), 0x35B1) {}
     uint32_t doDetect() override;
     virtual std::vector<tagSInputGroup> getInputGroups();
 };
-
-class CUpload35b1 : public CDetect35b1 {
-  public:
-    using CDetect35b1::CDetect35b1;
-    std::vector<tagSInputGroup> getInputGroups() override;
-};
+using CUpload35b1 = CUploadAllInputGroups<CDetect35b1>;
