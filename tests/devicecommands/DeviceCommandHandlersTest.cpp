@@ -346,4 +346,89 @@ TEST_F(DeviceCommands, SystemImageIsHandedOverOnlyWhenItIsAZipInAClosedFolder) {
     EXPECT_EQ(records[1].back(), "/data/local/frontBoardImageUpgrade/RkImg.zip");
 }
 
+// Each command that changes the device data: the pushes its change sends (in order) and how it
+// is saved; the same command again changes nothing, so it pushes and saves nothing.
+TEST_F(DeviceCommands, ChangesArePushedAndSavedOnceAndRepeatsAreQuiet) {
+    ASSERT_TRUE(helper->getBasicData()->loadParamFromJson(
+        {{"input_bind",
+          {{{"bind_id", 4}, {"bind_name", "wall"}}, {{"bind_id", 6}, {"bind_name", "desk"}}}}}));
+    std::vector<uint8_t> binding(27 + 24, 0);
+    binding[0] = 4;
+    binding[1] = 1;
+    bytes::putLE32(binding.data() + 7, 1920);
+    bytes::putLE16(binding.data() + 27, 0x1001);
+    std::vector<uint8_t> edid(269, 0);
+    bytes::putLE16(edid.data() + 3, 60);
+    edid[13] = 0x00;
+    edid[14] = 0xFF;
+    std::vector<uint8_t> serial(32, 0x31);
+    std::vector<uint8_t> productName(17, 0);
+    putText(productName, 0, "Lumo");
+    std::vector<uint8_t> productName3(4 + 5, 0);
+    bytes::putLE32(productName3.data(), 5);
+    putText(productName3, 4, "Lumo5");
+    std::vector<uint8_t> oldName(64, 0);
+    putText(oldName, 0, "Stage");
+    enum class Save { None, Deferred, Immediate, Notified };
+    struct Case {
+        const char* code;
+        std::vector<uint8_t> payload;
+        std::vector<std::string> pushes;
+        Save save;
+        bool repeatQuiet;
+    } cases[] = {
+        {"001100", oldName, {"CUpload0060"}, Save::Deferred, true},
+        {"001500", nameRequest("Front of house"), {"CUpload0060", "CUpload30b1"}, Save::Deferred, true},
+        {"001300", loginRecord("stage", "pw"), {"CUpload0060"}, Save::Deferred, true},
+        {"001900", serial, {"CUpload0067"}, Save::Notified, true},
+        {"001e01", {1}, {"CUpload007e", "CUpload31b1"}, Save::Notified, true},
+        {"001e02", productName, {"CUpload007e", "CUpload31b1"}, Save::Notified, true},
+        {"001e03", productName3, {"CUpload007e", "CUpload31b1"}, Save::Immediate, true},
+        {"006b01", {0}, {"CUpload0067"}, Save::Immediate, true},
+        {"006b02", {1}, {"CUpload0067"}, Save::Immediate, true},
+        {"006500", edid, {"CUpload006b"}, Save::Deferred, true},
+        {"006602", {6}, {"CUpload0082"}, Save::Immediate, true},
+        // Every accepted binding setting counts as a change.
+        {"006603", binding, {"CUpload007a"}, Save::Immediate, false},
+        // Last: once login is required, these frames (no connection, as UDP senders) are refused.
+        {"001200", {1}, {"CUpload0060"}, Save::Deferred, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (int round = 0; round < 2; ++round) {
+            const size_t savesBefore = saves.taken().size();
+            const size_t pushesBefore = pushes->pendingPushes().size();
+            const auto answers = run(command(c.code, c.payload));
+            if (!(round == 1 && std::string(c.code) == "001200")) {
+                EXPECT_TRUE(answers.empty()) << "none of them answers";
+            } else {
+                EXPECT_EQ(statusOf(answers), 10);
+            }
+            const auto names = pushNames();
+            const std::vector<std::string> added(names.begin() + static_cast<long>(pushesBefore),
+                                                 names.end());
+            const auto taken = saves.taken();
+            const bool quiet = round == 1 && c.repeatQuiet;
+            if (round == 1 && std::string(c.code) == "001200") {
+                EXPECT_TRUE(added.empty()) << "refused: the sender has not logged in";
+                continue;
+            }
+            EXPECT_EQ(added, quiet ? std::vector<std::string>{} : c.pushes);
+            if (quiet || c.save == Save::None) {
+                EXPECT_EQ(taken.size(), savesBefore);
+                continue;
+            }
+            ASSERT_EQ(taken.size(), savesBefore + 1);
+            EXPECT_EQ(taken.back().m_bImmediately, c.save == Save::Immediate);
+        }
+    }
+    EXPECT_EQ(helper->getBasicData()->GetDeviceName(), "Front of house");
+    tagSInputBinding wall;
+    ASSERT_TRUE(helper->getBasicData()->GetInputBinding(4, wall));
+    EXPECT_EQ(wall.geometry.width, 1920u);
+    ASSERT_EQ(wall.ports.size(), 1u);
+    EXPECT_EQ(wall.ports[0].slot, 0x1001);
+    EXPECT_EQ(helper->getSecurityData()->GetCustomProductType().name, "Lumo5");
+}
+
 }  // namespace
