@@ -346,6 +346,41 @@ TEST_F(DeviceCommands, SystemImageIsHandedOverOnlyWhenItIsAZipInAClosedFolder) {
     EXPECT_EQ(records[1].back(), "/data/local/frontBoardImageUpgrade/RkImg.zip");
 }
 
+TEST_F(DeviceCommands, UsbDiskRequestsReachTheirReceiversOneAtATime) {
+    auto toDevice = [](uint8_t op, uint8_t fileType, std::vector<uint8_t> subMsg) {
+        std::vector<uint8_t> r(24, 0);
+        r[0] = fileType;
+        r[2] = 5;  // file index
+        r[3] = op;
+        bytes::putLE16(r.data() + 4, static_cast<uint16_t>(subMsg.size()));
+        r.insert(r.end(), subMsg.begin(), subMsg.end());
+        return r;
+    };
+    struct Case {
+        std::vector<uint8_t> request;
+        const char* line;
+    } cases[] = {
+        {toDevice(0, 1, {5, 0}), "CUDiskUpgrade loadUpgradeFile : submsg len check error"},
+        {toDevice(0, 1, {6, 0, 1}), "CUDiskUpgrade paramCheck failed!!!"},
+        {toDevice(0, 1, {5, 0, 1}), "CUDiskUpgrade: prepare file 5 of type 1"},
+        {toDevice(1, 3, {}), "wrong upgrade fileType 3"},
+        {toDevice(2, 1, {}), "file type is wrong"},
+        {toDevice(2, 0, std::vector<uint8_t>(2048, 0)),
+         "UDiskFileToDevice : buffer is is less than input msg"},
+    };
+    for (const auto& c : cases) {
+        CapturedLog log;
+        run(command("000301", c.request, 0));
+        EXPECT_TRUE(looptest::waitFor([&] { return log.contains(c.line); })) << c.line;
+    }
+    std::vector<uint8_t> toUDisk(104, 0);
+    toUDisk[0] = 3;
+    toUDisk[2] = 2;
+    CapturedLog log;
+    run(command("000302", toUDisk, 0));
+    EXPECT_TRUE(looptest::waitFor([&] { return log.contains("CUDiskBackUpFile: export backup"); }));
+}
+
 // Each command that changes the device data: the pushes its change sends (in order) and how it
 // is saved; the same command again changes nothing, so it pushes and saves nothing.
 TEST_F(DeviceCommands, ChangesArePushedAndSavedOnceAndRepeatsAreQuiet) {

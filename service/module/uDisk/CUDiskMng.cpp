@@ -1,5 +1,7 @@
 #include "module/uDisk/CUDiskMng.h"
 
+#include "module/uDisk/CUDiskReceivers.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -7,6 +9,15 @@
 
 CUDiskMng& CUDiskMng::getInstance() {
     static CUDiskMng manager;
+    // The device's own receivers, there from the manager's first use for the life of the process.
+    static CUDiskUpgrade upgrade;
+    static CUDiskBackUpFile backup;
+    static const bool attached = [] {
+        manager.attachReceiver(&upgrade, kUpgradePriority);
+        manager.attachReceiver(&backup, kBackupPriority);
+        return true;
+    }();
+    (void)attached;
     return manager;
 }
 

@@ -27,6 +27,9 @@ class CUDiskMng {
     static constexpr size_t kToUDiskOffOpType = 0;
 
     static CUDiskMng& getInstance();
+    // The upgrade and backup receivers join in this order.
+    static constexpr int kUpgradePriority = 1;
+    static constexpr int kBackupPriority = 2;
 
     void SetCmdSource(uint16_t cmdId, const tagSInterface& iface);
     // 1 when accepted, 0 when the request does not fit the command buffer.
