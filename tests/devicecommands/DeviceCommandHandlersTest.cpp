@@ -381,6 +381,40 @@ TEST_F(DeviceCommands, UsbDiskRequestsReachTheirReceiversOneAtATime) {
     EXPECT_TRUE(looptest::waitFor([&] { return log.contains("CUDiskBackUpFile: export backup"); }));
 }
 
+class StandInBoard : public CSubBoardSimulator {
+  public:
+    StandInBoard(uint16_t slot, uint8_t type, EBoardSET family)
+        : CSubBoardSimulator(slot, static_cast<ESubBoardID>(type), family, 1, nullptr) {
+        SetBoardKey(slot, static_cast<ESubBoardID>(type), family, 1);
+    }
+};
+
+TEST_F(DeviceCommands, ErrorCodesAreResetOnTheListedOrOnEveryOutputAndPreviewBoard) {
+    chassis->add(new StandInBoard(0x1008, 128, EBoardSET_Output));
+    chassis->add(new StandInBoard(0x1009, 128, EBoardSET_Output));
+    chassis->add(new StandInBoard(0x00E0, 0xC1, EBoardSET_Preview));
+    chassis->add(new StandInBoard(0x1000, 1, EBoardSET_Input));
+    auto resets = [&](std::vector<uint8_t> request) {
+        CapturedLog log;
+        run(command("005e01", std::move(request), 0));
+        return std::make_pair(log.count("lst size = 1"), log.lines());
+    };
+    std::vector<uint8_t> all(8, 0);
+    bytes::putLE16(all.data(), 0xFFFF);
+    const auto everything = resets(all);
+    EXPECT_EQ(everything.first, 3u) << "both output boards and the preview board, not the input board";
+    EXPECT_TRUE(std::any_of(everything.second.begin(), everything.second.end(), [](const std::string& l) {
+        return l.find("aim reset size 65535 ,actual reset size 3") != std::string::npos;
+    }));
+
+    std::vector<uint8_t> listed(8 + 8, 0);
+    bytes::putLE16(listed.data(), 2);  // two promised, one present
+    bytes::putLE16(listed.data() + 8, 0x1009);
+    listed[10] = 128;
+    EXPECT_EQ(resets(listed).first, 1u);
+    EXPECT_EQ(resets(std::vector<uint8_t>(8, 0)).first, 0u) << "a count of 0 resets nothing";
+}
+
 // Each command that changes the device data: the pushes its change sends (in order) and how it
 // is saved; the same command again changes nothing, so it pushes and saves nothing.
 TEST_F(DeviceCommands, ChangesArePushedAndSavedOnceAndRepeatsAreQuiet) {
