@@ -194,8 +194,27 @@ TEST_F(DeviceCommands, ClockOutsideTheCalendarIsRefused) {
 }
 
 TEST_F(DeviceCommands, FactoryResetStoresTheSetThatEveryLaterResendSendsAgain) {
+    platform::ManualClock clock;
+    platform::setClock(&clock);
     run(command("005100", {0x09, 0, 0, 0}, 0));
     EXPECT_EQ(factoryResetResend::kinds().size(), 55u);
+    // The reset worker reports a row a second; it ends by asking to save the device data.
+    const auto saved = [&] {
+        for (const auto& item : saves.taken()) {
+            if (item.m_params.count(helper.get()) != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(looptest::waitFor([&] {
+        if (clock.blockedSleepers() > 0) {
+            clock.advance(std::chrono::seconds(1));
+        }
+        return saved();
+    }));
+    platform::setClock(nullptr);
+    EXPECT_FALSE(helper->getDevicesWorkStatus(EDeviceWorkStatus_FactoryReset));
     chassis->groups.createOutputGroup(SScreenGroupId(1));
     chassis->groups.createOutputGroup(SScreenGroupId(2));
     const size_t before = CArmToFpgaFrame::getInstance().getSentParams().size();

@@ -44,6 +44,17 @@ std::vector<std::vector<std::string>> CResetFactory::webCommands(bool restore, b
     return out;
 }
 
+bool CResetFactory::storeRow(const tagSDeviceWorkProcessInfo& row) {
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+    if (helper == nullptr) {
+        return false;
+    }
+    if (CBasicData* basic = helper->getBasicData()) {
+        basic->setDeviceWorkStatusInfo(EDeviceWorkStatus_FactoryReset, row);
+    }
+    return true;
+}
+
 void CResetFactory::updateProcessInfo() {
     CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
     if (helper == nullptr) {
@@ -53,14 +64,18 @@ void CResetFactory::updateProcessInfo() {
         spdlog::error("The device is undergoing reset factory operations");
         return;
     }
-    CBasicData* basic = helper->getBasicData();
     for (int row = 0; row < kRunningRows; ++row) {
-        if (basic != nullptr) {
-            basic->setDeviceWorkStatusInfo(EDeviceWorkStatus_FactoryReset,
-                                           {kRunningState, static_cast<uint16_t>(row * kProgressStep)});
+        if (!storeRow({kRunningState, static_cast<uint16_t>(row * kProgressStep)})) {
+            return;
         }
         activeProgressInfo(EDeviceWorkStatus_FactoryReset, SScreenGroupId(0));
         platform::clock().sleepFor(kRowPeriod);
+    }
+    // The reset takes seconds: the device data are looked up again after every wait, so a device
+    // model that went meanwhile (the service stopping) ends the work instead of being used.
+    helper = CDeviceSimulatorHelper::current();
+    if (helper == nullptr) {
+        return;
     }
 
     bool webClient = false;
@@ -94,9 +109,7 @@ void CResetFactory::updateProcessInfo() {
         runner.run(commands[i]);
     }
 
-    if (basic != nullptr) {
-        basic->setDeviceWorkStatusInfo(EDeviceWorkStatus_FactoryReset, {0, kDoneProgress});
-    }
+    storeRow({0, kDoneProgress});
     helper->setDeviceWorkStatus(EDeviceWorkStatus_FactoryReset, 0);
     activeProgressInfo(EDeviceWorkStatus_FactoryReset, SScreenGroupId(0));
     // \todo the complete device-parameter push follows here once it exists.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "module/base/CProcessBase.h"
+#include "module/base/simulator/CBasicData.h"
 
 // The long part of a factory reset, on the worker pool: progress to the host, the web data, the
 // thumbnails, the final pushes and save, and the network defaults when they are not kept.
@@ -33,6 +34,9 @@ class CResetFactory : public CProcessBase {
     static std::vector<std::vector<std::string>> webCommands(bool restore, bool keepUser);
 
   private:
+    // Stores one progress row of the reset; false when the device data are gone.
+    static bool storeRow(const tagSDeviceWorkProcessInfo& row);
+
     bool m_keepNetwork = true;
     bool m_keepUser = true;
 };
