@@ -18,6 +18,7 @@
 #include "platform/CommandRunner.h"
 #include "coldstart/ColdStartSupport.h"
 #include "support/RunningService.h"
+#include "support/SeededRoot.h"
 
 namespace fs = std::filesystem;
 

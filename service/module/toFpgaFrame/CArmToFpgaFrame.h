@@ -284,6 +284,14 @@ class CArmToFpgaFrame {
     // The main board's HDMI receiver state for its FPGA, over SPI.
     static void sendITE6805Config();
 
+    // ---- frames the host's device commands send (CArmToFpgaFrameDeviceCommands.cpp) ----
+    // Clears the error codes of every available board with that slot and type.
+    static constexpr uint8_t kCmdResetErrCode = 0x3C;
+    static constexpr size_t kResetErrCodeFrame = 25;
+    static void resetErrCode(uint16_t slot, ESubBoardID boardType, uint8_t chipIdx);
+    // Net-port brightness of every available output board from the net-port groups.
+    void setNetportBright();
+
   private:
     template <class Targets>
     void timedPush(FpgaParamSet& set, const Targets& targets, bool powerOn, const char* targetName);
