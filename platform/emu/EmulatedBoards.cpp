@@ -250,7 +250,7 @@ std::vector<std::vector<uint8_t>> EmulatedBoards::buildStatusReport(const Chassi
 void EmulatedBoards::install(EmulatedFpga& fpga) {
     fpga.setAnswerer(kCmdBoardInfoRequest, [](EmulatedFpga& f, const FpgaRequest& request) {
         for (auto& packet : buildStatusReport(f.chassis())) {
-            f.answer(request, std::move(packet), false);
+            f.answer(request, std::move(packet), true);
         }
     });
     fpga.setAnswerer(kCmdFlash,
@@ -333,7 +333,7 @@ void EmulatedBoards::answerFlash(EmulatedFpga& fpga, const FpgaRequest& request)
     bytes::putLE32(body.data() + (kFlashParam3 - 16), length);
     bytes::putLE16(body.data() + kFlashBodyLenOffset, static_cast<uint16_t>(answerData.size() + 8));
     body.insert(body.end(), answerData.begin(), answerData.end());
-    fpga.answer(request, EmulatedFpga::buildFrame(request.slot(), request.boardType(), 0, body), false);
+    fpga.answer(request, EmulatedFpga::buildFrame(request.slot(), request.boardType(), 0, body), true);
 }
 
 }  // namespace platform::emu

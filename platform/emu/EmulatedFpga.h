@@ -153,7 +153,12 @@ class EmulatedFpga {
 
     // SPI
     std::deque<std::vector<uint8_t>> m_spiPending;  // whole answers, SPI header included
-    std::vector<uint8_t> m_spiContinuation;         // rest of the answer being read
+    // Frames waiting to be read that were announced by an interrupt. Like the hardware, the FPGA
+    // raises its line for one frame at a time and for the next one once that was fetched, so no
+    // interrupt is lost to signals arriving while one is still pending.
+    std::deque<bool> m_spiPendingSignalled;  // per pending frame: announced by an interrupt
+    bool m_interruptOutstanding = false;
+    std::vector<uint8_t> m_spiContinuation;  // rest of the answer being read
     bool m_chipSelect = false;
     bool m_interruptArmed = false;
 

@@ -58,6 +58,21 @@ inline bool tcpPortOpen(uint16_t port) {
     return open;
 }
 
+// Lays the device root out as the README's run command does (the default chassis, its GPIO
+// identity, the tables installed with the system); false when the script failed.
+inline bool seedDefaultChassis(TempDeviceRoot& root) {
+    std::string script = sourceDir() + "/scripts/seed-devroot.sh";
+    std::string path = root.path();
+    char* argv[] = {const_cast<char*>("bash"), script.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace servicetest
 
 // Starts the real device service on ephemeral ports with its own device root; `prepare` lays out

@@ -8,6 +8,7 @@
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/paramStore/SStoreParamItem.h"
 #include "module/base/simulator/CBasicData.h"
+#include "module/subBoard/IO/input/toHost/CDetect35b1.h"
 
 namespace {
 
@@ -303,8 +304,9 @@ void CBasicData::onActivePortChange(const Msg::SInBoardActivePortChange& change)
     if (!changed) {
         return;
     }
-    IDataToHost::pushSharedPtrToHost({CObjectFactory::createSharedPtrObject<IDataToHost>("CDetect35b1")},
-                                     UM_Queued);
+    // The push form named "CDetect35b1": the factory's object of that name is the query answer,
+    // which would report only the groups a query names.
+    IDataToHost::pushSharedPtrToHost({std::make_shared<CUpload35b1>()}, UM_Queued);
     SStoreParamItem({this}, {}, false).activeSaveThread();
 }
 

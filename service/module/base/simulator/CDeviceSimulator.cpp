@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "module/audio/CAudioFunctionManger.h"
 #include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/detectAnswer.h"
@@ -140,6 +141,18 @@ CDeviceSimulator::CDeviceSimulator(const SOptions& options) : m_options(options)
     if (options.startServices) {
         startServices();
     }
+}
+
+bool CDeviceSimulator::audioSignalSwitch() const {
+    if (m_audioSignalSwitch) {
+        return m_audioSignalSwitch();
+    }
+    CAudioFunctionManger* audio = m_helper ? m_helper->getAudioManger() : nullptr;
+    return audio != nullptr && audio->getAudioSignalSwitch();
+}
+
+CDeviceSimulator* CDeviceSimulator::running() {
+    return liveDevice().load();
 }
 
 CDeviceSimulator& CDeviceSimulator::current() {
@@ -418,7 +431,7 @@ void CDeviceSimulator::RemoveSubBoardSimulator(CSubBoardSimulator* board) {
 
 void CDeviceSimulator::Frame0AUpdateData(const std::vector<std::shared_ptr<SFrameWrapper>>& frames) {
     updateDeviceSimulators(frames);
-    if (m_audioSignalSwitch && m_audioSignalSwitch()) {
+    if (audioSignalSwitch()) {
         push({CObjectFactory::createSharedPtrObject<IDataToHost>("CUpload08d8")});
     }
 }

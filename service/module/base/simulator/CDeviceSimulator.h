@@ -92,6 +92,8 @@ class CDeviceSimulator : public CAbstractSimulator,
     static CDeviceSimulator& getInstance() { return CSingleton<CDeviceSimulator>::getInstance(); }
     // The device model in use: the latest one built and not yet destroyed, else the singleton.
     static CDeviceSimulator& current();
+    // The latest device model built and not yet destroyed, or null (no singleton is made).
+    static CDeviceSimulator* running();
     // Its device data (never null once a device model exists).
     static CDeviceSimulatorHelper* currentHelper() { return current().getDeviceSimulatorHelper(); }
 
@@ -198,6 +200,8 @@ class CDeviceSimulator : public CAbstractSimulator,
     static void setPushSink(PushSink sink);
     // Whether the audio manager's signal switch asks for the audio-port push after each sweep.
     void setAudioSignalSwitch(std::function<bool()> query) { m_audioSignalSwitch = std::move(query); }
+    // The audio manager's signal switch (or the query a test set in its place).
+    bool audioSignalSwitch() const;
 
     // ---- ISubBoardDirectory ----
     std::vector<CSubBoardSimulator*> boards(bool onlyAvailable) override {

@@ -46,6 +46,7 @@ class CijettySimulator;
 class CEventCreator;
 class CUpgradeFileProcess;
 class CDualMachineHoStandby;
+class CAudioFunctionManger;
 class COutputGroupManger;
 struct tagSOGLayerVideo;
 struct SVibVideoMultiClip;
@@ -187,6 +188,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CPowerModuleBase* getPowerModule() const { return m_powerModule.get(); }
     CijettySimulator* getIjettySimulator() const { return m_ijetty.get(); }
     CDualMachineHoStandby* getDualMachineHoStandby() const { return m_hotStandby.get(); }
+    CAudioFunctionManger* getAudioManger() const { return m_audioManager.get(); }
     // Start-up steps 1 to 3, once per one-second tick.
     void DetectFpgaBoardInfo();
     // The FPGA-side Ethernet interface "eth2" is up and running.
@@ -206,6 +208,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::shared_ptr<CijettySimulator> m_ijetty;
     std::shared_ptr<CEventCreator> m_paramInitCreator;
     std::shared_ptr<CDualMachineHoStandby> m_hotStandby;
+    std::shared_ptr<CAudioFunctionManger> m_audioManager;
 
     void removeOtherModelFolders(const std::string& storeRoot);
 

@@ -14,6 +14,7 @@
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/base/simulator/CijettySimulator.h"
+#include "module/audio/CAudioFunctionManger.h"
 #include "module/dualMachine/CDualMachineHoStandby.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
@@ -89,6 +90,7 @@ void CDeviceSimulatorHelper::initStartup() {
     }
     m_ijetty = std::make_shared<CijettySimulator>(this, m_saveDirPath);
     m_hotStandby = std::make_shared<CDualMachineHoStandby>();
+    m_audioManager = std::make_shared<CAudioFunctionManger>();
 }
 
 void CDeviceSimulatorHelper::DetectFpgaBoardInfo() {

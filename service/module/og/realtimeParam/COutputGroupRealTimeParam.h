@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mutex>
-#include <vector>
 
 class COutputGroup;
 
@@ -9,13 +8,13 @@ class COutputGroup;
 class COutputGroupRealTimeParam {
   public:
     explicit COutputGroupRealTimeParam(COutputGroup* group) : m_group(group) {}
-    // Re-applies the backup work mode from the output boards' backup flags; true when it changed.
+    // Re-applies the backup work mode from the backup flags of the group's output boards (the
+    // group works as backup while any of them does); true when it changed.
     bool updateBackupWorkMode();
-    void setBackupBoardFlags(const std::vector<bool>& flags);
+    bool getBackupWorkMode() const;
 
   private:
     COutputGroup* m_group;
-    std::mutex m_mutex;
-    std::vector<bool> m_flags;
+    mutable std::mutex m_mutex;
     bool m_backupWork = false;
 };

@@ -18,6 +18,11 @@ bool CDetectSubBoard::isPushDataEqual(IDataToHost* other) {
     return o->_getSubBoards() == _getSubBoards();
 }
 
+// The query forms are reached by name; their records come with the chip and board models (until
+// then a query gets an empty answer).
+REGISTER_CLASS_BY_NAME(CDetect0062);
+REGISTER_CLASS_BY_NAME(CDetect00f0);
+REGISTER_CLASS_BY_NAME(CDetect00f1);
 REGISTER_CLASS_BY_NAME(CUpload0062);
 REGISTER_CLASS_BY_NAME(CUpload00f0);
 REGISTER_CLASS_BY_NAME(CUpload00f1);
