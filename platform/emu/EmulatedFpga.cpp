@@ -1,10 +1,12 @@
 #include "platform/emu/EmulatedFpga.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/DeviceRoot.h"
 #include "platform/emu/EmulatedBoards.h"
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
@@ -188,8 +190,17 @@ void EmulatedFpga::record(FpgaLink link, FrameDirection direction, const uint8_t
     }
 }
 
+bool EmulatedFpga::silenced() {
+    std::error_code ec;
+    return std::filesystem::exists(platform::devicePath(kSilenceFile), ec);
+}
+
 void EmulatedFpga::dispatch(FpgaRequest request) {
     if (request.frame.size() <= FpgaRequest::kCmdOffset) {
+        return;
+    }
+    // A silenced FPGA takes the frames (they stay recorded) and answers none of them.
+    if (silenced()) {
         return;
     }
     Answerer answerer;

@@ -138,6 +138,11 @@ class EmulatedFpga {
     static constexpr uint8_t kSpiReadMarker = 0x02;
     static constexpr size_t kSpiHeaderTransfer = 64;
 
+    // While this file exists under the device root, the FPGA answers nothing: the outside view
+    // of an FPGA that has stopped talking, for tests of the running service.
+    static constexpr const char* kSilenceFile = "/emulated/fpga-silent";
+    static bool silenced();
+
   private:
     void installDefaultAnswerers();
     void record(FpgaLink link, FrameDirection direction, const uint8_t* data, size_t len);

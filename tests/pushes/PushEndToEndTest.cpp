@@ -6,6 +6,9 @@
 #include <chrono>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
 #include "support/RunningService.h"
@@ -33,7 +36,69 @@ bool waitUntilStarted(looptest::TcpClient& tcp) {
     return false;
 }
 
+// A host that asked for pushes (command 008200).
+void subscribe(looptest::TcpClient& tcp) {
+    HostFrame subscribe;
+    subscribe.command = 0x0082;
+    subscribe.payload = {1, 0, 0, 0, 0x01};
+    tcp.send(subscribe.bytes());
+}
+
+// The block of the first push frame carrying the answer code, read within the time-out (other
+// frames are skipped); empty when none came.
+std::vector<uint8_t> awaitPush(looptest::TcpClient& tcp, uint16_t code, std::chrono::seconds timeout) {
+    constexpr size_t kPushHeader = 32;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto frame = tcp.readFrame(500);
+        if (frame.size() < kPushHeader + 8 || bytes::getLE16(frame.data()) != 0x00F8) {
+            continue;
+        }
+        const uint8_t* block = frame.data() + kPushHeader;
+        if (bytes::getLE32(block) == 0xABABABABu && bytes::getLE16(block + 4) == code) {
+            return std::vector<uint8_t>(frame.begin() + kPushHeader, frame.end());
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+// The back-plane fans are first measured in the first sweeps: the host sees them in a 00f5 push.
+// Later the FPGA falls silent: 5 s on, the host gets the device error code (01b0) pushed.
+TEST(RunningServicePushes, FanChangeAndSilentFpgaReachASubscribedHost) {
+    RunningService service([](TempDeviceRoot& root) { seed(root); });
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient tcp;
+    ASSERT_TRUE(tcp.connectTo(service.tcpPort, 60000));
+    subscribe(tcp);
+
+    auto fans = awaitPush(tcp, 0x00F5, std::chrono::seconds(120));
+    ASSERT_GE(fans.size(), 32u) << "no fan push";
+    EXPECT_EQ(bytes::getLE16(fans.data() + 6), fans.size()) << "one packet holds the block";
+    EXPECT_EQ(bytes::getLE32(fans.data() + 8), 32u);
+    const uint16_t count = bytes::getLE16(fans.data() + 12);
+    ASSERT_GT(count, 0u);
+    ASSERT_EQ(fans.size(), 32u + 32u * count);
+    bool measured = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* e = fans.data() + 32 + 32 * i;
+        EXPECT_EQ(bytes::getLE16(e), 241) << "back-board fans";
+        EXPECT_EQ(e[2], 241);
+        EXPECT_EQ(bytes::getLE16(e + 14), 4500);
+        measured = measured || bytes::getLE16(e + 21) != 0;
+    }
+    EXPECT_TRUE(measured) << "a measured fan speed";
+
+    ASSERT_TRUE(waitUntilStarted(tcp));
+    { std::ofstream(service.root("/emulated/fpga-silent")) << "\n"; }
+    auto error = awaitPush(tcp, 0x01B0, std::chrono::seconds(60));
+    std::filesystem::remove(service.root("/emulated/fpga-silent"));
+    ASSERT_EQ(error.size(), 39u) << "no device error push after the FPGA fell silent";
+    EXPECT_EQ(bytes::getLE16(error.data() + 6), 39);
+    EXPECT_GE(bytes::getLE16(error.data() + 16), 2026) << "a four-digit year";
+    EXPECT_EQ(service.stop(), 0);
+}
 
 TEST(RunningServiceUdp, SecondEthernetStatusIsAnsweredWithRawFrameAndJsonWhileSweepsRun) {
     RunningService service([](TempDeviceRoot& root) { seed(root); });

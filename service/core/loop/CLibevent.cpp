@@ -24,7 +24,9 @@
 #include "core/loop/CConnectOtherTrellanService.h"
 #include "core/loop/CUdpServer.h"
 #include "core/message/CMessageCenter.h"
+#include "core/parser/CFtaParser.h"
 #include "core/parser/CHtaParser.h"
+#include "core/parser/FpgaTimeOutMessage.h"
 #include "core/vprotocal/hta_frame/HostFrameHeader.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "platform/ByteOrder.h"
@@ -311,6 +313,9 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
 
     createSPISignal(m_base);
     createSerialPorts(m_base);
+    // The watchdog on the raw link's FPGA frames reports through the message bus, where the device
+    // model pulls the slot cards out once the FPGA has fallen silent.
+    CFtaParser::getInstance()->setTimeOutHandler(&publishFrame0aTimeOut);
     createRaw(m_base);
     {
         std::lock_guard<std::mutex> lock(m_extMutex);

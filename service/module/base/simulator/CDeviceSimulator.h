@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/parser/FpgaTimeOutMessage.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/CAbstractSimulator.h"
 #include "module/base/simulator/IFrame0AUpdate.h"
@@ -29,16 +30,6 @@ class IDataToHost;
 class ICoreAnswerSource;
 class CNetportOrFiberBoardSimulator;
 class CNetportSimulator;
-
-namespace Msg {
-// No frame of any kind came from the FPGA for the watchdog's interval.
-struct SFrame0aTimeOut {};
-}  // namespace Msg
-
-template <>
-struct SMsgDefaultTopic<Msg::SFrame0aTimeOut> {
-    static const char* topic() { return "SFrame0aTimeOut"; }
-};
 
 // Board changes of one sweep, per board.
 using SubBoardChangeMap = std::map<SBoard, SubBoardChangeFlags>;
