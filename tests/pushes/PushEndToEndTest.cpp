@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
@@ -97,6 +98,36 @@ TEST(RunningServicePushes, FanChangeAndSilentFpgaReachASubscribedHost) {
     ASSERT_EQ(error.size(), 39u) << "no device error push after the FPGA fell silent";
     EXPECT_EQ(bytes::getLE16(error.data() + 6), 39);
     EXPECT_GE(bytes::getLE16(error.data() + 16), 2026) << "a four-digit year";
+    EXPECT_EQ(service.stop(), 0);
+}
+
+// What the loop switches on as it starts: the HTTP server (8080, here its test port) answers, and
+// the USB drive monitor runs before any stop.
+TEST(RunningServiceStart, HttpServerAnswersAndUsbDriveMonitorIsReleased) {
+    const std::string console = testing::TempDir() + "/start-console.log";
+    RunningService service([](TempDeviceRoot& root) { seed(root); }, console);
+    ASSERT_TRUE(service.started);
+    looptest::TcpClient tcp;
+    ASSERT_TRUE(tcp.connectTo(service.tcpPort, 60000));
+    looptest::TcpClient http;
+    ASSERT_TRUE(http.connectTo(service.httpPort, 30000));
+    const std::string get = "GET /no-such-route HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+    http.send(std::vector<uint8_t>(get.begin(), get.end()));
+    auto answer = http.read(12, 10000);
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), "HTTP/1.1 404");
+
+    auto consoleText = [&] {
+        std::ifstream in(console);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(looptest::waitFor(
+        [&] {
+            return consoleText().find("Service: UsbDriveMonitorService started successful") !=
+                   std::string::npos;
+        },
+        30000));
+    EXPECT_EQ(consoleText().find("Caught an interrupt signal"), std::string::npos);
+    ASSERT_TRUE(waitUntilStarted(tcp));
     EXPECT_EQ(service.stop(), 0);
 }
 
