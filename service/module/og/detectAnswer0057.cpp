@@ -1,6 +1,5 @@
 #include "core/factory/CObjectFactory.h"
-#include "module/base/simulator/CDeviceSimulator.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/og/CDetect0057.h"
 #include "module/og/COutputGroup.h"
 #include "platform/ByteOrder.h"
@@ -9,7 +8,7 @@
 namespace {
 // Header.
 constexpr size_t kOffElementSize = 8;
-constexpr size_t kOffGroupCount = 12;
+constexpr size_t kOffAnswerGroupCount = 12;
 // Entry.
 constexpr size_t kOffGroupId = 0;
 constexpr size_t kOffBackupWorkMode = 30;
@@ -24,9 +23,8 @@ uint32_t CDetect0057::doDetect() {
         return 0;
     }
     bytes::putLE32(head + kOffElementSize, kEntrySize);
-    CDeviceSimulator* device = CDeviceSimulator::running();
-    CDeviceSimulatorHelper* helper = device != nullptr ? device->getDeviceSimulatorHelper() : nullptr;
-    COutputGroupManger* groups = helper != nullptr ? helper->getOgManager() : nullptr;
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    COutputGroupManger* groups = device != nullptr ? device->outputGroups() : nullptr;
     uint8_t count = 0;
     for (const SScreenGroupId& id : getOutputGroups()) {
         std::shared_ptr<COutputGroup> group = groups != nullptr ? groups->getOutputGroup(id) : nullptr;
@@ -45,7 +43,7 @@ uint32_t CDetect0057::doDetect() {
         if (group->getRealTimeParam()->getBackupWorkMode()) {
             e[kOffBackupWorkMode] |= kBackupWorkModeBit;
         }
-        head[kOffGroupCount] = ++count;
+        head[kOffAnswerGroupCount] = ++count;
     }
     writeBlockHeader(head, m_detectCode, static_cast<uint16_t>(offset));
     return offset;

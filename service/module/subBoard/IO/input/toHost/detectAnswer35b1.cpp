@@ -2,8 +2,7 @@
 
 #include "core/factory/CObjectFactory.h"
 #include "module/base/simulator/CBasicData.h"
-#include "module/base/simulator/CDeviceSimulator.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/subBoard/IO/input/toHost/CDetect35b1.h"
 #include "platform/ByteOrder.h"
 
@@ -29,9 +28,8 @@ constexpr size_t kOffSignalSource = 8;
 constexpr size_t kOffCameraId = 12;
 
 CBasicData* basicData() {
-    CDeviceSimulator* device = CDeviceSimulator::running();
-    CDeviceSimulatorHelper* helper = device != nullptr ? device->getDeviceSimulatorHelper() : nullptr;
-    return helper != nullptr ? helper->getBasicData() : nullptr;
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    return device != nullptr ? device->basicData() : nullptr;
 }
 
 void addLength(uint8_t* groupHead, uint32_t n) {
