@@ -7,6 +7,8 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "utils/file/Cutils.h"
+#include "utils/file/ProgramBackup.h"
 #include "module/audio/CAudioFunctionManger.h"
 #include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
@@ -40,6 +42,7 @@ namespace {
 
 constexpr const char* kMaintenanceProgram = "/system/bin/qrdprocessortools";
 constexpr const char* kMaintenanceBackup = "/data/local/videoProcessor/qrdprocessortools.backup";
+constexpr const char* kMaintenanceProcess = "qrdprocess";
 constexpr const char* kLegacyFolders[] = {"outputBoard", "inputBoard", "subBoard"};
 const SMsgObjPriority kHotPlugPriority{255, 255};
 const SMsgObjPriority kTimeOutPriority{2, 2};
@@ -261,8 +264,12 @@ void CDeviceSimulator::detectQrdprocessTools() {
     const std::string backup = platform::devicePath(kMaintenanceBackup);
     if (!storefs::isRegularFile(program) && storefs::isRegularFile(backup)) {
         platform::commandRunner().run({"mount", "-o", "rw,remount", "/dev/root", "/"});
-        platform::commandRunner().run({"killall", "-q", "qrdprocess"});
-        storefs::copyFileAtomic(backup, program);
+        // Only the maintenance process itself, by its exact name.
+        Cutils::killPorcess(kMaintenanceProcess);
+        // A backup is only installed while it still has the checksum it was saved with.
+        if (!programBackup::recover(backup, program)) {
+            spdlog::error("detectQrdprocessTools: {} not restored from {}", program, backup);
+        }
     }
     // A program needs no write bit for everyone to run.
     ::chmod(program.c_str(), 0755);
