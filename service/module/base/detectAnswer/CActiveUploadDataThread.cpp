@@ -237,7 +237,8 @@ void CActiveUploadDataThread::onBoardHotPlug(const Message::tagSBoardHotPlug& me
         spdlog::info("CActiveUploadDataThread setProtocolBlocks AHT_OGLayerInfo");
     };
     for (const auto& [key, change] : boards) {
-        const auto has = [&change](ESubBoardChangeFlag f) { return change.flags.count(f) != 0; };
+        const SubBoardChangeFlags& flags = change.flags;
+        const auto has = [&flags](ESubBoardChangeFlag f) { return flags.count(f) != 0; };
         const bool started = has(ESubBoardChangeFlag_Started);
         const bool pulled = has(ESubBoardChangeFlag_PullOut);
         if (change.boardSet == EBoardSET_Output && started) {
