@@ -25,10 +25,6 @@ void init() {
         options.startServices = false;
         // Kept for the life of the process: the handlers reach it through the device directory.
         static CDeviceSimulator device(options);
-        // The service's threads (output, save, timers) run until the process ends; static
-        // destruction at the fuzzer's final exit would pull their objects away under them. That
-        // order is the service's own business, not an input's: the run ends here instead.
-        std::atexit([] { std::_Exit(0); });
         return true;
     }();
     (void)done;
@@ -42,6 +38,12 @@ std::shared_ptr<SFrameWrapper> frame(const uint8_t* data, size_t size, EFrameCha
     return f;
 }
 
+namespace {
+void endRunHere() {
+    std::_Exit(0);
+}
+}  // namespace
+
 void parse(const std::shared_ptr<SFrameWrapper>& f) {
     switch (f->channelType) {
         case FrameChannelType_FTA_SPI:
@@ -52,6 +54,14 @@ void parse(const std::shared_ptr<SFrameWrapper>& f) {
             CHtaParser::getInstance()->setInputFrame(f);
             break;
     }
+}
+
+void inputDone() {
+    // The service's threads (output, save, timers) run until the process ends; static destruction
+    // at the fuzzer's final exit would pull their objects away under them. That order is the
+    // service's own business, not an input's: the run ends before the destructors of everything
+    // made so far (exit handlers run in reverse order of registration).
+    std::atexit(&endRunHere);
 }
 
 }  // namespace fuzzservice

@@ -16,5 +16,7 @@ void init();
 std::shared_ptr<SFrameWrapper> frame(const uint8_t* data, size_t size, EFrameChannelType channel);
 // The host parser (host link, UDP, serial ports) or the FPGA parser, by the frame's channel.
 void parse(const std::shared_ptr<SFrameWrapper>& frame);
+// Every target calls it at the end of each input (see there).
+void inputDone();
 
 }  // namespace fuzzservice

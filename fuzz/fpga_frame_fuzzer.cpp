@@ -23,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzservice::parse(fuzzservice::frame(data + at, n, link));
         at += n;
     }
+    fuzzservice::inputDone();
     return 0;
 }

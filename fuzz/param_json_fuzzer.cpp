@@ -23,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             object->loadParamFromJson(value);
         }
     }
+    fuzzservice::inputDone();
     return 0;
 }

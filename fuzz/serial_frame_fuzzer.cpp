@@ -29,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzservice::parse(fuzzservice::frame(data + at, len, port));
         at += len;
     }
+    fuzzservice::inputDone();
     return 0;
 }

@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sender.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sender.sin_port = htons(40000);
     server.handleDatagram(data, size, sender);
+    fuzzservice::inputDone();
     return 0;
 }
