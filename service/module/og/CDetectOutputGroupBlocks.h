@@ -3,16 +3,22 @@
 #include "module/base/detectAnswer/CDetectOutputGroup.h"
 #include "module/base/detectAnswer/CoreDetectAnswers.h"
 
-// Output-port areas of output groups (block 0x0035) and the layers of output groups (block
-// 0x0036). Their per-group records come with the output-port area and layer features; until then
-// each block carries the 32-byte output-group answer header with the number of groups it covers.
-class CDetect0035 : public CDetectOutputGroup {
+// An output-group block whose per-group records come with a feature not built yet: the 32-byte
+// output-group answer header with the number of existing groups it covers.
+class CDetectOutputGroupCount : public CDetectOutputGroup {
   public:
-    static constexpr uint16_t kCode = 0x0035;
-    explicit CDetect0035(std::string className) : CDetectOutputGroup(std::move(className)) {
-        m_detectCode = kCode;
+    CDetectOutputGroupCount(std::string className, uint16_t code) : CDetectOutputGroup(std::move(className)) {
+        m_detectCode = code;
     }
     uint32_t doDetect() override;
+};
+
+// Output-port areas of output groups (block 0x0035). \todo one record per area with the output-port
+// area feature.
+class CDetect0035 : public CDetectOutputGroupCount {
+  public:
+    static constexpr uint16_t kCode = 0x0035;
+    explicit CDetect0035(std::string className) : CDetectOutputGroupCount(std::move(className), kCode) {}
 };
 
 // The output-port areas of one group, pushed after an output board came up.
@@ -23,13 +29,11 @@ class CUpload0035 : public CDetect0035, public CUploadOutputGrpoup {
     void setOutputPortAreas(SScreenGroupId group) { m_groups = {group}; }
 };
 
-class CDetect0036 : public CDetectOutputGroup {
+// Layers of output groups (block 0x0036). \todo one record per layer with the layer feature.
+class CDetect0036 : public CDetectOutputGroupCount {
   public:
     static constexpr uint16_t kCode = 0x0036;
-    explicit CDetect0036(std::string className) : CDetectOutputGroup(std::move(className)) {
-        m_detectCode = kCode;
-    }
-    uint32_t doDetect() override;
+    explicit CDetect0036(std::string className) : CDetectOutputGroupCount(std::move(className), kCode) {}
 };
 
 // The layers of chosen groups, pushed after an input board changed.

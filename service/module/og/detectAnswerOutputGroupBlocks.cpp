@@ -20,25 +20,12 @@ size_t existingGroups(const std::vector<SScreenGroupId>& ids) {
 }
 }  // namespace
 
-uint32_t CDetect0035::doDetect() {
+uint32_t CDetectOutputGroupCount::doDetect() {
     uint32_t offset = 0;
     uint8_t* head = nextRecord(offset, kHeaderSize, "tagSAnsOGInfoBlockHeader");
     if (head == nullptr) {
         return 0;
     }
-    // \todo one record per output-port area of each group, with the output-port area feature.
-    head[kOffAnswerGroupCount] = static_cast<uint8_t>(existingGroups(getOutputGroups()));
-    writeBlockHeader(head, m_detectCode, static_cast<uint16_t>(offset));
-    return offset;
-}
-
-uint32_t CDetect0036::doDetect() {
-    uint32_t offset = 0;
-    uint8_t* head = nextRecord(offset, kHeaderSize, "tagSAnsOGInfoBlockHeader");
-    if (head == nullptr) {
-        return 0;
-    }
-    // \todo one record per layer of each group, with the layer feature.
     head[kOffAnswerGroupCount] = static_cast<uint8_t>(existingGroups(getOutputGroups()));
     writeBlockHeader(head, m_detectCode, static_cast<uint16_t>(offset));
     return offset;
