@@ -1,6 +1,7 @@
 #include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
 
 #include <chrono>
+#include <map>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
@@ -11,6 +12,7 @@
 #include "platform/ByteOrder.h"
 #include "runtime/common/CSingleton.h"
 #include "utils/crypto/CAES.h"
+#include "utils/text/CCharConvert.h"
 
 namespace {
 constexpr int64_t kSlowLocalProcessMs = 50;
@@ -221,3 +223,30 @@ std::vector<uint8_t> CHostToArmBaseFrame::getDataCopiedVector(size_t size, size_
 }
 
 REGISTER_CLASS_BY_NAME(CHostToArmBaseFrame);
+
+std::string CHostToArmBaseFrame::getEncodingString(const std::string& text, EncodeMode target) const {
+    using Conversion = std::string (*)(const std::string&);
+    static const std::map<std::pair<EncodeMode, EncodeMode>, Conversion> conversions = {
+        {{EncodeMode_GBK, EncodeMode_GBK}, [](const std::string& t) { return t; }},
+        {{EncodeMode_GBK, EncodeMode_UTF8}, [](const std::string& t) { return CCharConvert::GbkToUtf8(t); }},
+        {{EncodeMode_UTF8, EncodeMode_UTF8}, [](const std::string& t) { return CCharConvert::safeGetUtf8(t); }},
+        {{EncodeMode_UTF8, EncodeMode_GBK}, [](const std::string& t) { return CCharConvert::Utf8ToGbk(t); }},
+    };
+    auto it = conversions.find({m_encodeMode, target});
+    if (it == conversions.end()) {
+        spdlog::error("Unsupported character conversion!");
+        return {};
+    }
+    return it->second(text);
+}
+
+std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t size, EncodeMode target) const {
+    if (field == nullptr) {
+        return {};
+    }
+    size_t n = 0;
+    while (n < size && field[n] != 0) {
+        ++n;
+    }
+    return getEncodingString(std::string(reinterpret_cast<const char*>(field), n), target);
+}

@@ -83,6 +83,11 @@ class CHostToArmBaseFrame : public CBaseFrame {
     bool isAnswerWanted() const { return m_answerWanted; }
     bool isLargeAnswerWanted() const { return m_largeAnswerWanted; }
     EncodeMode getEncodeMode() const { return m_encodeMode; }
+    // A text of the frame converted from the frame's encoding to the target one; empty when the
+    // conversion fails or the pair is not supported.
+    std::string getEncodingString(const std::string& text, EncodeMode target) const;
+    // The same for a fixed-size text field, read up to its first zero byte.
+    std::string getEncodingString(const uint8_t* field, size_t size, EncodeMode target) const;
     uint16_t getCommandWord() const;
 
   protected:
