@@ -40,11 +40,16 @@ void drainBus() {
 }  // namespace
 
 TEST_F(ServiceLoop, SilentFpgaIsReportedFiveSecondsAfterItsLastRawFrame) {
-    // Outlives the test: the parser's timer thread may still be waiting on it when it is taken out.
-    static platform::ManualClock clock;
+    // Never destroyed: the parser's timer thread lives as long as the process and may still be
+    // waiting on this clock when the test has put the real one back.
+    static platform::ManualClock& clock = *new platform::ManualClock;
     platform::setClock(&clock);
     struct RestoreClock {
-        ~RestoreClock() { platform::setClock(nullptr); }
+        ~RestoreClock() {
+            platform::setClock(nullptr);
+            // Lets a wait still running on the manual clock end.
+            clock.advance(std::chrono::seconds(1));
+        }
     } restore;
 
     std::mutex mutex;
