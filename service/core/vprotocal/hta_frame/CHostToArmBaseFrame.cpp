@@ -229,7 +229,8 @@ std::string CHostToArmBaseFrame::getEncodingString(const std::string& text, Enco
     static const std::map<std::pair<EncodeMode, EncodeMode>, Conversion> conversions = {
         {{EncodeMode_GBK, EncodeMode_GBK}, [](const std::string& t) { return t; }},
         {{EncodeMode_GBK, EncodeMode_UTF8}, [](const std::string& t) { return CCharConvert::GbkToUtf8(t); }},
-        {{EncodeMode_UTF8, EncodeMode_UTF8}, [](const std::string& t) { return CCharConvert::safeGetUtf8(t); }},
+        {{EncodeMode_UTF8, EncodeMode_UTF8},
+         [](const std::string& t) { return CCharConvert::safeGetUtf8(t); }},
         {{EncodeMode_UTF8, EncodeMode_GBK}, [](const std::string& t) { return CCharConvert::Utf8ToGbk(t); }},
     };
     auto it = conversions.find({m_encodeMode, target});
@@ -240,7 +241,8 @@ std::string CHostToArmBaseFrame::getEncodingString(const std::string& text, Enco
     return it->second(text);
 }
 
-std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t size, EncodeMode target) const {
+std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t size,
+                                                   EncodeMode target) const {
     if (field == nullptr) {
         return {};
     }

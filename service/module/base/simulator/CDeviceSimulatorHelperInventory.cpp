@@ -86,14 +86,16 @@ int CDeviceSimulatorHelper::getNetportCntOfNetportBoard() const {
 }
 
 int CDeviceSimulatorHelper::getFiberPortSimulatorCnt() const {
-    CFiberBoardSimulator* board = m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
+    CFiberBoardSimulator* board =
+        m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
     return board != nullptr ? static_cast<int>(board->getPortSimulators<CFiberPortSimulator*>().size()) : 0;
 }
 
 int CDeviceSimulatorHelper::getNetportCntOfFiberPort() const {
     // A fibre port carries four net ports.
     constexpr int kNetportsPerFiberPort = 4;
-    CFiberBoardSimulator* board = m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
+    CFiberBoardSimulator* board =
+        m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
     return board != nullptr ? static_cast<int>(board->getPortSimulators<CNetportSimulator*>().size()) /
                                   kNetportsPerFiberPort
                             : 0;

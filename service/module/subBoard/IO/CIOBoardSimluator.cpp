@@ -115,7 +115,8 @@ std::shared_ptr<COutputParallelFrame> CIOBoardSimluator::transParallelFrame(
         for (const auto& frame : list) {
             wrapped.push_back(std::make_shared<COutputRawFrame>(frame));
         }
-        slotMap[{static_cast<FrameBoardType>(board->GetBoardType()), 0}][board->GetSlot()] = std::move(wrapped);
+        slotMap[{static_cast<FrameBoardType>(board->GetBoardType()), 0}][board->GetSlot()] =
+            std::move(wrapped);
     }
     return std::make_shared<COutputParallelFrame>(slotMap);
 }
