@@ -17,15 +17,23 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # run once more, and its first failure stays in the output.
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 
-# The host stream fuzz target, where clang (libFuzzer) is at hand: a small build of its own, then a
-# bounded run over the seed corpus. A crash, hang or sanitizer report fails the script.
+# The fuzz targets, one per outside input, where clang (libFuzzer) is at hand: a build of their
+# own, then a bounded run of each over its seed corpus (about 3.5 minutes in all). A crash, hang,
+# leak or sanitizer report fails the script; the failing input is left in build/fuzz/<target>/.
 if command -v clang++ >/dev/null 2>&1; then
   FUZZ_BUILD=build/fuzz
-  cmake -S fuzz -B "$FUZZ_BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake -S fuzz -B "$FUZZ_BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
   cmake --build "$FUZZ_BUILD" -j "$(nproc)"
-  mkdir -p "$FUZZ_BUILD/corpus"
-  "$FUZZ_BUILD/fuzz_host_stream" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=25 -rss_limit_mb=2048 \
-    -artifact_prefix="$FUZZ_BUILD/" "$FUZZ_BUILD/corpus" fuzz/corpus
+  FUZZ_SCALE="${FUZZ_SCALE:-1}"
+  for entry in host_stream:60 udp_datagram:40 fpga_frame:40 serial_frame:30 param_json:30; do
+    target="${entry%%:*}"
+    seconds=$(( ${entry##*:} * FUZZ_SCALE ))
+    work="$FUZZ_BUILD/$target"
+    mkdir -p "$work/corpus"
+    echo "fuzz_$target: ${seconds}s"
+    "$FUZZ_BUILD/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+      -artifact_prefix="$work/" "$work/corpus" "fuzz/corpus/$target"
+  done
 else
-  echo "clang++ not found: fuzz target skipped"
+  echo "clang++ not found: fuzz targets skipped"
 fi

@@ -336,7 +336,7 @@ void EmulatedBoards::install(EmulatedFpga& fpga) {
             applyStatusFault(packets, *fault);
         }
         for (auto& packet : packets) {
-            f.answer(request, std::move(packet), false);
+            f.answer(request, std::move(packet), true);
         }
     });
     fpga.setAnswerer(kCmdFlash,
@@ -419,7 +419,7 @@ void EmulatedBoards::answerFlash(EmulatedFpga& fpga, const FpgaRequest& request)
     bytes::putLE32(body.data() + (kFlashParam3 - 16), length);
     bytes::putLE16(body.data() + kFlashBodyLenOffset, static_cast<uint16_t>(answerData.size() + 8));
     body.insert(body.end(), answerData.begin(), answerData.end());
-    fpga.answer(request, EmulatedFpga::buildFrame(request.slot(), request.boardType(), 0, body), false);
+    fpga.answer(request, EmulatedFpga::buildFrame(request.slot(), request.boardType(), 0, body), true);
 }
 
 }  // namespace platform::emu

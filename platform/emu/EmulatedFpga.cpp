@@ -1,10 +1,12 @@
 #include "platform/emu/EmulatedFpga.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/DeviceRoot.h"
 #include "platform/emu/EmulatedBoards.h"
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
@@ -83,6 +85,8 @@ void EmulatedFpga::load(const ChassisDescription& chassis) {
     m_chassis = chassis;
     m_records.clear();
     m_spiPending.clear();
+    m_spiPendingSignalled.clear();
+    m_interruptOutstanding = false;
     m_spiContinuation.clear();
     m_chipSelect = false;
     m_eth2 = chassis.eth2;
@@ -258,8 +262,17 @@ std::optional<uint8_t> EmulatedFpga::openBatch(std::optional<uint8_t> group) con
     return it->second;
 }
 
+bool EmulatedFpga::silenced() {
+    std::error_code ec;
+    return std::filesystem::exists(platform::devicePath(kSilenceFile), ec);
+}
+
 void EmulatedFpga::dispatch(FpgaRequest request) {
     if (request.frame.size() <= FpgaRequest::kCmdOffset) {
+        return;
+    }
+    // A silenced FPGA takes the frames (they stay recorded) and answers none of them.
+    if (silenced()) {
         return;
     }
     Answerer answerer;
@@ -292,16 +305,27 @@ void EmulatedFpga::spiTransfer(const uint8_t* tx, uint8_t* rx, size_t len) {
         std::fill(rx, rx + len, 0);
     }
     FpgaRequest request;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        bool headerRead = tx != nullptr && len == kSpiHeaderTransfer && tx[0] == kSpiReadMarker;
-        if (headerRead) {
+    const bool headerRead = tx != nullptr && len == kSpiHeaderTransfer && tx[0] == kSpiReadMarker;
+    bool nextInterrupt = false;
+    if (headerRead) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_spiContinuation.clear();
+            m_interruptOutstanding = false;
             if (m_spiPending.empty()) {
                 return;
             }
             std::vector<uint8_t> answer = std::move(m_spiPending.front());
             m_spiPending.pop_front();
+            m_spiPendingSignalled.pop_front();
+            // The next announced frame's interrupt once this one was fetched (raised once the
+            // emulator's lock is released).
+            if (std::find(m_spiPendingSignalled.begin(), m_spiPendingSignalled.end(), true) !=
+                    m_spiPendingSignalled.end() &&
+                m_interruptArmed) {
+                m_interruptOutstanding = true;
+                nextInterrupt = true;
+            }
             record(FpgaLink::Spi, FrameDirection::FromFpga, answer.data(), answer.size());
             size_t head = std::min(answer.size(), kSpiHeaderTransfer);
             if (rx != nullptr) {
@@ -312,8 +336,14 @@ void EmulatedFpga::spiTransfer(const uint8_t* tx, uint8_t* rx, size_t len) {
             if (m_spiContinuation.empty()) {
                 m_spiContinuation.shrink_to_fit();
             }
-            return;
         }
+        if (nextInterrupt) {
+            raiseInterrupt();
+        }
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_spiContinuation.empty()) {
             size_t n = std::min(len, m_spiContinuation.size());
             if (rx != nullptr) {
@@ -336,6 +366,7 @@ void EmulatedFpga::spiTransfer(const uint8_t* tx, uint8_t* rx, size_t len) {
 void EmulatedFpga::setInterruptArmed(bool armed) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_interruptArmed = armed;
+    m_interruptOutstanding = false;
 }
 
 size_t EmulatedFpga::pendingSpiFrames() const {
@@ -415,11 +446,17 @@ void EmulatedFpga::answerOnSpi(std::vector<uint8_t> frame, bool interrupt) {
     frame[0] = kSpiReadMarker;
     bytes::putLE16(frame.data() + FpgaRequest::kDataLenOffset,
                    static_cast<uint16_t>(frame.size() - kFpgaHeadSize));
+    bool raise = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_spiPending.push_back(std::move(frame));
+        m_spiPendingSignalled.push_back(interrupt);
+        if (interrupt) {
+            raise = m_interruptArmed && !m_interruptOutstanding;
+            m_interruptOutstanding = m_interruptOutstanding || raise;
+        }
     }
-    if (interrupt) {
+    if (raise) {
         raiseInterrupt();
     }
 }
@@ -427,6 +464,7 @@ void EmulatedFpga::answerOnSpi(std::vector<uint8_t> frame, bool interrupt) {
 void EmulatedFpga::answerOnSpiUnchecked(std::vector<uint8_t> bytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_spiPending.push_back(std::move(bytes));
+    m_spiPendingSignalled.push_back(false);
 }
 
 void EmulatedFpga::answerOnRaw(std::vector<uint8_t> frame) {

@@ -144,6 +144,11 @@ class EmulatedFpga {
     static constexpr uint8_t kSpiReadMarker = 0x02;
     static constexpr size_t kSpiHeaderTransfer = 64;
 
+    // While this file exists under the device root, the FPGA answers nothing: the outside view
+    // of an FPGA that has stopped talking, for tests of the running service.
+    static constexpr const char* kSilenceFile = "/emulated/fpga-silent";
+    static bool silenced();
+
   private:
     void installDefaultAnswerers();
     void record(FpgaLink link, FrameDirection direction, const uint8_t* data, size_t len);
@@ -164,7 +169,12 @@ class EmulatedFpga {
 
     // SPI
     std::deque<std::vector<uint8_t>> m_spiPending;  // whole answers, SPI header included
-    std::vector<uint8_t> m_spiContinuation;         // rest of the answer being read
+    // Frames waiting to be read that were announced by an interrupt. Like the hardware, the FPGA
+    // raises its line for one frame at a time and for the next one once that was fetched, so no
+    // interrupt is lost to signals arriving while one is still pending.
+    std::deque<bool> m_spiPendingSignalled;  // per pending frame: announced by an interrupt
+    bool m_interruptOutstanding = false;
+    std::vector<uint8_t> m_spiContinuation;  // rest of the answer being read
     bool m_chipSelect = false;
     bool m_interruptArmed = false;
 

@@ -8,6 +8,8 @@
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/CSubBoardFactory.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportSimulator.h"
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
 #include "platform/ByteOrder.h"
 #include "support/TempDeviceRoot.h"
@@ -125,3 +127,46 @@ TEST_F(InventoryTest, CoreAnswersReadTheDeviceData) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr ESubBoardID kNetportCard = static_cast<ESubBoardID>(214);
+constexpr ESubBoardID kFiberCard = static_cast<ESubBoardID>(215);
+
+// A sending card of the given kind with net ports (and, for a fibre card, fibre ports).
+template <class Base>
+class TestSendingCard : public Base {
+  public:
+    TestSendingCard(uint16_t slot, ESubBoardID type, EBoardSET family, uint8_t valid, CDeviceSimulator* owner)
+        : Base(slot, type, family, valid, owner) {
+        const bool fiber = std::is_same<Base, CFiberBoardSimulator>::value;
+        for (uint8_t i = 0; i < (fiber ? 2 : 0); ++i) {
+            this->template createPortSimulator<CFiberPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
+                                                                    SFpgaChipPort(i), this);
+        }
+        for (uint8_t i = 0; i < (fiber ? 9 : 6); ++i) {
+            this->template createPortSimulator<CNetportSimulator>(EVideoPortType_None, SAllChipIdx(0),
+                                                                  SFpgaChipPort(16 + i), this);
+        }
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+};
+
+const CSubBoardFactory::Register<TestSendingCard<CNetportBoardSimulator>> regNetport(kNetportCard,
+                                                                                     EBoardSET_Output);
+const CSubBoardFactory::Register<TestSendingCard<CFiberBoardSimulator>> regFiber(kFiberCard,
+                                                                                 EBoardSET_Output);
+
+}  // namespace
+
+TEST_F(InventoryTest, PortCountsOfTheFirstNetportAndFibreCards) {
+    EXPECT_EQ(helper->getNetportCntOfNetportBoard(), 0);
+    EXPECT_EQ(helper->getFiberPortSimulatorCnt(), 0);
+    EXPECT_EQ(helper->getNetportCntOfFiberPort(), 0);
+    device->createSubBoardSimulator(0x1002, kNetportCard, EBoardSET_None, 1);
+    device->createSubBoardSimulator(0x1003, kFiberCard, EBoardSET_None, 1);
+    EXPECT_EQ(helper->getNetportCntOfNetportBoard(), 6);
+    EXPECT_EQ(helper->getFiberPortSimulatorCnt(), 2);
+    EXPECT_EQ(helper->getNetportCntOfFiberPort(), 2) << "9 net ports, four per fibre port";
+}

@@ -88,13 +88,15 @@ class RunningService {
         }
         tcpPort = servicetest::freePort(SOCK_STREAM);
         udpPort = servicetest::freePort(SOCK_DGRAM);
+        httpPort = servicetest::freePort(SOCK_STREAM);
         std::string binary = servicetest::serviceBinary();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             std::string entry(*e);
             // Set below for this service alone (the first entry of a name would win).
             bool own = entry.rfind("DEVICE_ROOT=", 0) == 0 || entry.rfind("DEVICE_EMULATED=", 0) == 0 ||
-                       entry.rfind("TRELLAN_HOST_TCP_PORT=", 0) == 0;
+                       entry.rfind("TRELLAN_HOST_TCP_PORT=", 0) == 0 ||
+                       entry.rfind("TRELLAN_HTTP_PORT=", 0) == 0;
             if (!own) {
                 env.push_back(std::move(entry));
             }
@@ -102,6 +104,7 @@ class RunningService {
         env.push_back("DEVICE_ROOT=" + root.path());
         env.push_back("DEVICE_EMULATED=1");
         env.push_back("TRELLAN_HOST_TCP_PORT=" + std::to_string(tcpPort));
+        env.push_back("TRELLAN_HTTP_PORT=" + std::to_string(httpPort));
         std::vector<char*> envp;
         for (auto& e : env) {
             envp.push_back(e.data());
@@ -140,4 +143,5 @@ class RunningService {
     bool started = false;
     uint16_t tcpPort = 0;
     uint16_t udpPort = 0;
+    uint16_t httpPort = 0;
 };

@@ -24,7 +24,12 @@
 #include "core/loop/CConnectOtherTrellanService.h"
 #include "core/loop/CUdpServer.h"
 #include "core/message/CMessageCenter.h"
+#include "core/parser/CFtaParser.h"
 #include "core/parser/CHtaParser.h"
+#include "module/monitor/CCommManager.h"
+#include "module/monitor/CMonitorManager.h"
+#include "module/selfCheck/CSelfCheckManager.h"
+#include "core/parser/FpgaTimeOutMessage.h"
 #include "core/vprotocal/hta_frame/HostFrameHeader.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "platform/ByteOrder.h"
@@ -246,17 +251,40 @@ CLibevent::~CLibevent() {
 }
 
 uint16_t CLibevent::tcpPortFromEnvironment(uint16_t fallback) {
-    const char* v = std::getenv(kTcpPortEnv);
+    return portFromEnvironment(kTcpPortEnv, fallback);
+}
+
+uint16_t CLibevent::portFromEnvironment(const char* name, uint16_t fallback) {
+    const char* v = std::getenv(name);
     if (v == nullptr || *v == '\0') {
         return fallback;
     }
     char* end = nullptr;
     long p = std::strtol(v, &end, 10);
     if (end == v || *end != '\0' || p < 1 || p > static_cast<long>(kMaxPortNumber)) {
-        spdlog::warn("{}={} is no port; {} stays", kTcpPortEnv, v, fallback);
+        spdlog::warn("{}={} is no port; {} stays", name, v, fallback);
         return fallback;
     }
     return static_cast<uint16_t>(p);
+}
+
+void CLibevent::startParamConfigHttpServer() {
+    CCenterManager& center = CCenterManager::getInstance();
+    CCommManager* comm = center.getCommManager();
+    if (comm == nullptr) {
+        return;
+    }
+    auto adder = [comm](int method, const std::string& route, CCommManager::HttpHandler handler) {
+        comm->addHttpRoute(method, route, std::move(handler));
+    };
+    if (CMonitorManager* monitor = center.getMonitorManager()) {
+        monitor->registerHttpApi2Server(adder);
+    }
+    if (CSelfCheckManager* selfCheck = center.getSelfCheckManager()) {
+        selfCheck->registerHttpApi2Server(adder);
+    }
+    // \todo the operation-log manager's routes join here with the event centre.
+    comm->startHttpServer(portFromEnvironment(kHttpPortEnv, CCommManager::kHttpPort));
 }
 
 bool CLibevent::createTcp(uint16_t port, event_base* base) {
@@ -311,6 +339,9 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
 
     createSPISignal(m_base);
     createSerialPorts(m_base);
+    // The watchdog on the raw link's FPGA frames reports through the message bus, where the device
+    // model pulls the slot cards out once the FPGA has fallen silent.
+    CFtaParser::getInstance()->setTimeOutHandler(&publishFrame0aTimeOut);
     createRaw(m_base);
     {
         std::lock_guard<std::mutex> lock(m_extMutex);
@@ -321,6 +352,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     // The relay exists before the UDP thread that announces partners to it.
     m_relay = std::make_unique<CConnectOtherTrellanService>(m_base);
     m_udpServer = new CUdpServer(udpPort);
+    startParamConfigHttpServer();
 
     spdlog::info("main thread enter: {}\n", static_cast<uint32_t>(pthread_self()));
     CMessageCenter::instance();
@@ -370,6 +402,10 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     event_base_free(m_base);
     m_base = nullptr;
     CActiveUploadDataThread::stopOwned();
+    // Its handlers reach the managers that the process's end destroys.
+    if (CCommManager* comm = CCenterManager::getInstance().getCommManager()) {
+        comm->stopHttpServer();
+    }
     spdlog::info("libevent loop exit:\n");
 }
 

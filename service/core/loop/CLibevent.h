@@ -85,6 +85,8 @@ class CLibevent {
   public:
     static constexpr uint16_t kDefaultTcpPort = 9999;
     static constexpr const char* kTcpPortEnv = "TRELLAN_HOST_TCP_PORT";
+    // Moves the service's HTTP server off 8080 (tests run services side by side).
+    static constexpr const char* kHttpPortEnv = "TRELLAN_HTTP_PORT";
     static constexpr uint32_t kHeartBeatPeriodS = 10;
     static constexpr size_t kMaxRegistered = 256;
     static constexpr int kSocketRcvBuf = 262144;
@@ -106,6 +108,10 @@ class CLibevent {
     void run(uint16_t tcpPort, uint32_t udpPort);
     // The TCP port from the environment override, else the given default.
     static uint16_t tcpPortFromEnvironment(uint16_t fallback);
+    static uint16_t portFromEnvironment(const char* name, uint16_t fallback);
+    // Registers the HTTP routes of the monitoring and self-check managers and starts the
+    // service's HTTP server (8080).
+    static void startParamConfigHttpServer();
     bool createTcp(uint16_t port, event_base* base);
     void stop();
     bool isRunning() const { return m_running.load(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
@@ -255,3 +256,4 @@ std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t 
 }
 
 REGISTER_CLASS_BY_NAME(CHostToArmBaseFrame);
+

@@ -21,6 +21,10 @@ std::shared_ptr<SFrameWrapper> CSPICheckEth2::m_pfw;
 namespace {
 
 // Offsets of FPGA frame 0800.
+constexpr size_t kOffCmd = 16;
+constexpr size_t kOffSub = 17;
+constexpr uint8_t kAnswerCmd = 0x08;
+constexpr uint8_t kAnswerSub = 0x00;
 constexpr size_t kOffTimeOut = 18;
 constexpr size_t kOffPhyId = 19;
 constexpr size_t kOffLink = 21;
@@ -59,6 +63,26 @@ void CSPICheckEth2::setFunc(const ECheckEth2CmdType& type, const bool& enable) {
     CArmToFpgaFrame::sendSFrameWrapperSPI(record, "setFunc");
 }
 
+bool CHostToArmFrame00ab00::readStatusAnswer() {
+    CDataManager* dm = CCenterManager::getInstance().getDataManager();
+    for (int i = 0; i < kMaxReadsForAnswer; ++i) {
+        auto frame = std::make_shared<SFrameWrapper>();
+        if (!CSingleton<CSpi>::getInstance().FpgaExtiInterupthandler(*frame)) {
+            return false;
+        }
+        const bool answer = frame->bufferSize > kOffSub && frame->data[kOffCmd] == kAnswerCmd &&
+                            frame->data[kOffSub] == kAnswerSub;
+        // Every frame read here is one the interrupt would have read: it takes the same road.
+        if (dm != nullptr) {
+            dm->setInputFrame(frame);
+        }
+        if (answer) {
+            return true;
+        }
+    }
+    return false;
+}
+
 FrameList CHostToArmFrame00ab00::localProcess() {
     uint8_t function = getDataCopied<uint8_t>(0);
     uint8_t enable = getDataCopied<uint8_t>(1);
@@ -68,14 +92,8 @@ FrameList CHostToArmFrame00ab00::localProcess() {
             CSPICheckEth2::m_pfw = m_frame;
             CSPICheckEth2::detectEth2Status();
             platform::clock().sleepFor(std::chrono::milliseconds(kAnswerWaitMs));
-            auto answer = std::make_shared<SFrameWrapper>();
-            bool ok = CSingleton<CSpi>::getInstance().FpgaExtiInterupthandler(*answer);
+            bool ok = readStatusAnswer();
             spdlog::info("CHostToArmFrame00ab00::localProcess ret: {}", ok);
-            if (ok) {
-                if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
-                    dm->setInputFrame(answer);
-                }
-            }
             break;
         }
         case ECheckEth2Cmd_Func1:

@@ -37,9 +37,16 @@ class CHostToArmFrame00ab00 : public CHostToArmFrame00 {
   public:
     // The FPGA answers a status request within this time; it is then read without interrupt.
     static constexpr int kAnswerWaitMs = 40;
+    // Board-status sweeps share the SPI link: frames the FPGA queued before its answer are read
+    // (and handed on like any FPGA frame) until the answer comes, at most this many.
+    static constexpr int kMaxReadsForAnswer = 256;
 
     explicit CHostToArmFrame00ab00(std::string className) : CHostToArmFrame00(std::move(className)) {}
     FrameList localProcess() override;
+
+  private:
+    // Reads FPGA frames until the status answer; true when it was among them.
+    static bool readStatusAnswer();
 };
 
 // FPGA frame 0800: the second Ethernet port's status, passed raw and as JSON to the requester.

@@ -1,6 +1,7 @@
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 
 #include <thread>
+#include <typeinfo>
 
 #include <spdlog/spdlog.h>
 
@@ -8,21 +9,41 @@
 #include "core/loop/CLibevent.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
+#include "module/base/simulator/deviceDataAnswers.h"
+#include "module/dualMachine/CDetect01b0.h"
+#include "module/og/CDetectOutputGroupBlocks.h"
+#include "module/og/COutputGroup.h"
+#include "module/subBoard/IO/output/CNetportOrFiberBoardSimulator.h"
+#include "module/subBoard/backBoard/CBackBoardSimulator.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 
 namespace {
+const SMsgObjPriority kHotPlugPriority{255, 255};
 std::mutex g_currentMutex;
 CActiveUploadDataThread* g_current = nullptr;
 std::unique_ptr<CActiveUploadDataThread> g_owned;
 }  // namespace
 
 CActiveUploadDataThread::CActiveUploadDataThread() : IBaseThread("CActiveUploadDataThread") {
-    std::lock_guard<std::mutex> lock(g_currentMutex);
-    if (g_current == nullptr) {
-        g_current = this;
+    {
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        if (g_current == nullptr) {
+            g_current = this;
+        }
     }
+    m_alive->self = this;
+    // After every other subscriber: the board models have taken the change in by then.
+    m_hotPlugSub = SMsgObj<Message::tagSBoardHotPlug>(
+        kHotPlugPriority, this, [alive = m_alive](Message::tagSBoardHotPlug& m) {
+            AliveGuard<CActiveUploadDataThread>::ifAlive(
+                alive, [&m](CActiveUploadDataThread& t) { t.onBoardHotPlug(m); });
+        });
+    SelfMessager::subcribeObj<Message::tagSBoardHotPlug>(Message::BOARD_HOT_PLUG_MSG, m_hotPlugSub);
 }
 
 CActiveUploadDataThread::~CActiveUploadDataThread() {
+    SelfMessager::unSubscribe<Message::tagSBoardHotPlug>(Message::BOARD_HOT_PLUG_MSG, m_hotPlugSub);
+    m_alive->clear();
     {
         std::lock_guard<std::mutex> lock(g_currentMutex);
         if (g_current == this) {
@@ -198,4 +219,63 @@ void CActiveUploadDataThread::send(const std::vector<tagSTcpClientContext*>& cli
             }
         }
     }
+}
+
+void CActiveUploadDataThread::onBoardHotPlug(const Message::tagSBoardHotPlug& message) {
+    const auto boards = message.boards;
+    spdlog::info("who {} m_BoardHotPlugCallback", typeid(*this).name());
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    COutputGroupManger* ogManager = device != nullptr ? device->outputGroups() : nullptr;
+    const auto groups = ogManager != nullptr ? ogManager->getVectorOutputGroup()
+                                             : std::vector<std::shared_ptr<COutputGroup>>{};
+    auto pushLayers = [&] {
+        for (const auto& group : groups) {
+            auto push = std::make_shared<CUpload0036>();
+            push->setOutputGroups({group->getOutputGroupIdx()});
+            addSharedPtrPushObjAndActive({push}, UM_Queued);
+        }
+        spdlog::info("CActiveUploadDataThread setProtocolBlocks AHT_OGLayerInfo");
+    };
+    for (const auto& [key, change] : boards) {
+        const SubBoardChangeFlags& flags = change.flags;
+        const auto has = [&flags](ESubBoardChangeFlag f) { return flags.count(f) != 0; };
+        const bool started = has(ESubBoardChangeFlag_Started);
+        const bool pulled = has(ESubBoardChangeFlag_PullOut);
+        if (change.boardSet == EBoardSET_Output && started) {
+            for (const auto& group : groups) {
+                spdlog::info("CActiveUploadDataThread setProtocolBlocks AHT_OGOutputPortPos");
+                auto push = std::make_shared<CUpload0035>();
+                push->setOutputPortAreas(group->getOutputGroupIdx());
+                addSharedPtrPushObjAndActive({push}, UM_Queued);
+            }
+        }
+        if (started || pulled) {
+            if (change.boardSet == EBoardSET_Input) {
+                pushLayers();
+            } else if (change.boardSet == EBoardSET_BackBoard) {
+                spdlog::debug("EBackBoard ");
+                addSharedPtrPushObjAndActive({std::make_shared<CUpload01b0>()}, UM_Queued);
+            }
+        }
+        if (has(VIDEO_INFO)) {
+            setBoardVideoInfo({key.slot, key.boardType});
+            if (key.boardType == ESubBoardID_BackBoard) {
+                addSharedPtrPushObjAndActive({std::make_shared<CUpload0066>()}, UM_Queued);
+            }
+            if (change.boardSet == EBoardSET_Input) {
+                pushLayers();
+            }
+        }
+    }
+}
+
+void CActiveUploadDataThread::setBoardVideoInfo(const std::pair<uint16_t, ESubBoardID>& board) {
+    if (dynamic_cast<CNetportOrFiberBoardSimulator*>(
+            subBoardDirectory::find(board.first, board.second, true)) == nullptr) {
+        CBackBoardSimulator* back = subBoardDirectory::first<CBackBoardSimulator*>(true);
+        if (back != nullptr && back->GetSlot() == board.first && back->GetBoardType() == board.second) {
+            addSharedPtrPushObjAndActive({std::make_shared<CUpload0066>()}, UM_Queued);
+        }
+    }
+    spdlog::info("{}", "setBoardVideoInfo");
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "module/base/detectAnswer/detectAnswer.h"
+#include "module/subBoard/base/CSubBoardSimulator.h"
+#include "runtime/common/AliveGuard.h"
+#include "runtime/messager/SelfMessager.h"
 #include "runtime/thread/IBaseThread.h"
 
 struct tagSTcpClientContext;
@@ -51,6 +54,12 @@ class CActiveUploadDataThread : public IBaseThread {
     // A client switched pushes on: a waiting thread looks again at once.
     static void clientsChanged();
 
+    // Pushes the blocks a plugged or changed board invalidates.
+    void onBoardHotPlug(const Message::tagSBoardHotPlug& message);
+    // The back board's video information changed: its genlock record (0066) is pushed, unless the
+    // board is a net-port or fibre output board.
+    void setBoardVideoInfo(const std::pair<uint16_t, ESubBoardID>& board);
+
   protected:
     void ThreadRun() override;
 
@@ -62,4 +71,7 @@ class CActiveUploadDataThread : public IBaseThread {
     uint16_t m_updateIdx = 0;
     bool m_clientsChanged = false;
     bool m_warnedNoClient = false;
+    std::shared_ptr<AliveGuard<CActiveUploadDataThread>> m_alive =
+        std::make_shared<AliveGuard<CActiveUploadDataThread>>();
+    SMsgObj<Message::tagSBoardHotPlug> m_hotPlugSub;
 };

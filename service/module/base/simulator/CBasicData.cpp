@@ -14,6 +14,10 @@
 
 namespace {
 
+// After the board models, before the device model's own handler.
+const SMsgObjPriority kHotPlugPriority{2, 2};
+const SMsgObjPriority kFactoryResetPriority{2, 1};
+
 constexpr uint8_t kMiscColorTempBrightBit = 4;
 constexpr uint8_t kMiscSimpleEdidBit = 5;
 constexpr uint8_t kSwitchOutputNetportBit = 0;
@@ -99,9 +103,29 @@ CBasicData::CBasicData(CDeviceSimulatorHelper* helper, const std::string& helper
         SMsgObjPriority(), this,
         [this](Msg::SInBoardActivePortChange& change) { onActivePortChange(change); });
     SelfMessager::subcribeObj<Msg::SInBoardActivePortChange>(kActivePortChangeTopic, m_activePortSub);
+
+    m_alive->self = this;
+    spdlog::info("CBasicData subcribeObj<SBoardHotPlug> {}", Message::BOARD_HOT_PLUG_MSG);
+    m_hotPlugSub = SMsgObj<Message::tagSBoardHotPlug>(
+        kHotPlugPriority, this, [alive = m_alive](Message::tagSBoardHotPlug& m) {
+            AliveGuard<CBasicData>::ifAlive(alive, [&m](CBasicData& b) { b.onBoardHotPlug(m); });
+        });
+    SelfMessager::subcribeObj<Message::tagSBoardHotPlug>(Message::BOARD_HOT_PLUG_MSG, m_hotPlugSub);
+    // A factory reset returns the device name, EDID, input groups, bindings and cameras (and the
+    // network unless the reset keeps it) to their defaults.
+    m_factoryResetSub =
+        SMsgObj<Msg::SFactoryReset>(kFactoryResetPriority, this, [alive = m_alive](Msg::SFactoryReset& m) {
+            AliveGuard<CBasicData>::ifAlive(alive,
+                                            [&m](CBasicData& b) { b.BasicDataInit(m.keepNetwork, 0); });
+        });
+    SelfMessager::subcribeObj<Msg::SFactoryReset>(m_factoryResetSub);
 }
 
 CBasicData::~CBasicData() {
+    spdlog::info("CBasicData unSubscribe<SBoardHotPlug> {}", Message::BOARD_HOT_PLUG_MSG);
+    SelfMessager::unSubscribe<Message::tagSBoardHotPlug>(Message::BOARD_HOT_PLUG_MSG, m_hotPlugSub);
+    SelfMessager::unSubscribe<Msg::SFactoryReset>(m_factoryResetSub);
+    m_alive->clear();
     SelfMessager::unSubscribe<Msg::SInBoardActivePortChange>(kActivePortChangeTopic, m_activePortSub);
 }
 

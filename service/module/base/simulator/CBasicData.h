@@ -15,6 +15,8 @@
 #include "module/base/simulator/InputGroupTypes.h"
 #include "module/base/simulator/MyString.h"
 #include "module/subBoard/IpBoard/CIpcListData.h"
+#include "module/subBoard/base/SubBoardMessages.h"
+#include "runtime/common/AliveGuard.h"
 #include "runtime/messager/SelfMessager.h"
 
 class CDeviceSimulatorHelper;
@@ -137,6 +139,8 @@ class CBasicData : public IBaseStoreParam {
     static void remove_duplicates(std::vector<tagSIGInputInfo>& inputs);
     // The active connector of a paired input port changed: groups follow it.
     void onActivePortChange(const Msg::SInBoardActivePortChange& change);
+    // A two-connector input board came up with its ports: the host gets the input groups again.
+    void onBoardHotPlug(const Message::tagSBoardHotPlug& message);
 
     // ---- input bindings ----
     bool DeleteInputBinding(uint8_t id);
@@ -172,6 +176,9 @@ class CBasicData : public IBaseStoreParam {
     std::vector<tagSInputBinding> m_inputBindings;
     std::vector<tagSInputGroup> m_inputGroups;
     SMsgObj<Msg::SInBoardActivePortChange> m_activePortSub;
+    std::shared_ptr<AliveGuard<CBasicData>> m_alive = std::make_shared<AliveGuard<CBasicData>>();
+    SMsgObj<Message::tagSBoardHotPlug> m_hotPlugSub;
+    SMsgObj<Msg::SFactoryReset> m_factoryResetSub;
     nlohmann::json m_ipcList = nlohmann::json::array();
     std::array<uint8_t, kFunctionSupportBytes> m_functionSupportFlag{};
     uint16_t m_realTimeChangeFlag = kDefaultRealTimeChangeFlag;

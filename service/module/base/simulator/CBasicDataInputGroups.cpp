@@ -8,6 +8,9 @@
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "module/base/paramStore/SStoreParamItem.h"
 #include "module/base/simulator/CBasicData.h"
+#include "module/subBoard/IO/input/CPort2Sel1BoardBoardSimulator.h"
+#include "module/subBoard/IO/input/toHost/inputGroupAnswers.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 
 namespace {
 
@@ -350,5 +353,21 @@ void CBasicData::GetInputBindingNumAndIds(std::vector<uint8_t>& ids) const {
     ids.clear();
     for (const auto& b : m_inputBindings) {
         ids.push_back(b.id);
+    }
+}
+
+void CBasicData::onBoardHotPlug(const Message::tagSBoardHotPlug& message) {
+    bool due = false;
+    for (const auto& [key, change] : message.boards) {
+        if (change.flags.count(ESubBoardChangeFlag_Started) == 0) {
+            continue;
+        }
+        auto* board = dynamic_cast<CPort2Sel1BoardBoardSimulator*>(
+            subBoardDirectory::find(key.slot, key.boardType, true));
+        due = due || (board != nullptr && !board->getPortSimulators<CAbstractPortSimulator*>().empty());
+    }
+    if (due) {
+        IDataToHost::pushSharedPtrToHost({CObjectFactory::createSharedPtrObject<IDataToHost>("CUpload35b1")},
+                                         UM_Queued);
     }
 }

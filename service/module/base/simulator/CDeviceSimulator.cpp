@@ -7,6 +7,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "utils/file/Cutils.h"
+#include "utils/file/ProgramBackup.h"
+#include "module/audio/CAudioFunctionManger.h"
 #include "core/frame/SFrameWrapper.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/detectAnswer.h"
@@ -39,6 +42,7 @@ namespace {
 
 constexpr const char* kMaintenanceProgram = "/system/bin/qrdprocessortools";
 constexpr const char* kMaintenanceBackup = "/data/local/videoProcessor/qrdprocessortools.backup";
+constexpr const char* kMaintenanceProcess = "qrdprocess";
 constexpr const char* kLegacyFolders[] = {"outputBoard", "inputBoard", "subBoard"};
 const SMsgObjPriority kHotPlugPriority{255, 255};
 const SMsgObjPriority kTimeOutPriority{2, 2};
@@ -140,6 +144,18 @@ CDeviceSimulator::CDeviceSimulator(const SOptions& options) : m_options(options)
     if (options.startServices) {
         startServices();
     }
+}
+
+bool CDeviceSimulator::audioSignalSwitch() const {
+    if (m_audioSignalSwitch) {
+        return m_audioSignalSwitch();
+    }
+    CAudioFunctionManger* audio = m_helper ? m_helper->getAudioManger() : nullptr;
+    return audio != nullptr && audio->getAudioSignalSwitch();
+}
+
+CDeviceSimulator* CDeviceSimulator::running() {
+    return liveDevice().load();
 }
 
 CDeviceSimulator& CDeviceSimulator::current() {
@@ -248,8 +264,12 @@ void CDeviceSimulator::detectQrdprocessTools() {
     const std::string backup = platform::devicePath(kMaintenanceBackup);
     if (!storefs::isRegularFile(program) && storefs::isRegularFile(backup)) {
         platform::commandRunner().run({"mount", "-o", "rw,remount", "/dev/root", "/"});
-        platform::commandRunner().run({"killall", "-q", "qrdprocess"});
-        storefs::copyFileAtomic(backup, program);
+        // Only the maintenance process itself, by its exact name.
+        Cutils::killPorcess(kMaintenanceProcess);
+        // A backup is only installed while it still has the checksum it was saved with.
+        if (!programBackup::recover(backup, program)) {
+            spdlog::error("detectQrdprocessTools: {} not restored from {}", program, backup);
+        }
     }
     // A program needs no write bit for everyone to run.
     ::chmod(program.c_str(), 0755);
@@ -418,7 +438,7 @@ void CDeviceSimulator::RemoveSubBoardSimulator(CSubBoardSimulator* board) {
 
 void CDeviceSimulator::Frame0AUpdateData(const std::vector<std::shared_ptr<SFrameWrapper>>& frames) {
     updateDeviceSimulators(frames);
-    if (m_audioSignalSwitch && m_audioSignalSwitch()) {
+    if (audioSignalSwitch()) {
         push({CObjectFactory::createSharedPtrObject<IDataToHost>("CUpload08d8")});
     }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/parser/FpgaTimeOutMessage.h"
 #include "module/base/paramStore/IBaseStoreParam.h"
 #include "module/base/simulator/CAbstractSimulator.h"
 #include "module/base/simulator/IFrame0AUpdate.h"
@@ -29,16 +30,6 @@ class IDataToHost;
 class ICoreAnswerSource;
 class CNetportOrFiberBoardSimulator;
 class CNetportSimulator;
-
-namespace Msg {
-// No frame of any kind came from the FPGA for the watchdog's interval.
-struct SFrame0aTimeOut {};
-}  // namespace Msg
-
-template <>
-struct SMsgDefaultTopic<Msg::SFrame0aTimeOut> {
-    static const char* topic() { return "SFrame0aTimeOut"; }
-};
 
 // Board changes of one sweep, per board.
 using SubBoardChangeMap = std::map<SBoard, SubBoardChangeFlags>;
@@ -92,6 +83,8 @@ class CDeviceSimulator : public CAbstractSimulator,
     static CDeviceSimulator& getInstance() { return CSingleton<CDeviceSimulator>::getInstance(); }
     // The device model in use: the latest one built and not yet destroyed, else the singleton.
     static CDeviceSimulator& current();
+    // The latest device model built and not yet destroyed, or null (no singleton is made).
+    static CDeviceSimulator* running();
     // Its device data (never null once a device model exists).
     static CDeviceSimulatorHelper* currentHelper() { return current().getDeviceSimulatorHelper(); }
 
@@ -198,6 +191,8 @@ class CDeviceSimulator : public CAbstractSimulator,
     static void setPushSink(PushSink sink);
     // Whether the audio manager's signal switch asks for the audio-port push after each sweep.
     void setAudioSignalSwitch(std::function<bool()> query) { m_audioSignalSwitch = std::move(query); }
+    // The audio manager's signal switch (or the query a test set in its place).
+    bool audioSignalSwitch() const;
 
     // ---- ISubBoardDirectory ----
     std::vector<CSubBoardSimulator*> boards(bool onlyAvailable) override {

@@ -47,6 +47,8 @@ class CEventCreator;
 class CUpgradeFileProcess;
 class CDualMachineHoStandby;
 class CArmToFpgaFrame;
+class CAudioFunctionManger;
+class CUDiskMng;
 class COutputGroupManger;
 struct tagSOGLayerVideo;
 struct SVibVideoMultiClip;
@@ -190,6 +192,8 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CDualMachineHoStandby* getDualMachineHoStandby() const { return m_hotStandby.get(); }
     // The one builder of ARM-to-FPGA parameter frames.
     CArmToFpgaFrame* getArmToFpgaFrame() const { return m_armToFpgaFrame.get(); }
+    CAudioFunctionManger* getAudioManger() const { return m_audioManager.get(); }
+    CUDiskMng* getUDiskMng() const { return m_uDiskMng.get(); }
     // Start-up steps 1 to 3, once per one-second tick.
     void DetectFpgaBoardInfo();
     // The FPGA-side Ethernet interface "eth2" is up and running.
@@ -209,6 +213,8 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::shared_ptr<CijettySimulator> m_ijetty;
     std::shared_ptr<CEventCreator> m_paramInitCreator;
     std::shared_ptr<CDualMachineHoStandby> m_hotStandby;
+    std::shared_ptr<CAudioFunctionManger> m_audioManager;
+    std::shared_ptr<CUDiskMng> m_uDiskMng;
 
     void removeOtherModelFolders(const std::string& storeRoot);
 

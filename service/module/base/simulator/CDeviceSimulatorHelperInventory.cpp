@@ -5,6 +5,8 @@
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/subBoard/IO/output/CNetportBoardSimulator.h"
+#include "module/subBoard/IO/output/CNetportSimulator.h"
 #include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
@@ -88,17 +90,25 @@ std::set<ESubBoardID> CDeviceSimulatorHelper::getAudioBoardTypes() const {
 }
 
 int CDeviceSimulatorHelper::getNetportCntOfNetportBoard() const {
-    // No net-port output board model exists yet; the count of an absent class is 0.
-    return 0;
+    CNetportBoardSimulator* board =
+        m_device ? m_device->getFirstSubBoardSimulator<CNetportBoardSimulator*>(true) : nullptr;
+    return board != nullptr ? static_cast<int>(board->getPortSimulators<CNetportSimulator*>().size()) : 0;
 }
 
 int CDeviceSimulatorHelper::getFiberPortSimulatorCnt() const {
-    // Nor a fibre output board model.
-    return 0;
+    CFiberBoardSimulator* board =
+        m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
+    return board != nullptr ? static_cast<int>(board->getPortSimulators<CFiberPortSimulator*>().size()) : 0;
 }
 
 int CDeviceSimulatorHelper::getNetportCntOfFiberPort() const {
-    return 0;
+    // A fibre port carries four net ports.
+    constexpr int kNetportsPerFiberPort = 4;
+    CFiberBoardSimulator* board =
+        m_device ? m_device->getFirstSubBoardSimulator<CFiberBoardSimulator*>(true) : nullptr;
+    return board != nullptr ? static_cast<int>(board->getPortSimulators<CNetportSimulator*>().size()) /
+                                  kNetportsPerFiberPort
+                            : 0;
 }
 
 std::array<uint8_t, CDeviceSimulatorHelper::kBoardCntAndSlotBytes>

@@ -14,7 +14,9 @@
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/base/simulator/CStartupBoardGate.h"
 #include "module/base/simulator/CijettySimulator.h"
+#include "module/audio/CAudioFunctionManger.h"
 #include "module/dualMachine/CDualMachineHoStandby.h"
+#include "module/paramBackup/CUDiskMng.h"
 #include "module/progressInfo/CDeviceBootManger.h"
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
@@ -89,6 +91,8 @@ void CDeviceSimulatorHelper::initStartup() {
     }
     m_ijetty = std::make_shared<CijettySimulator>(this, m_saveDirPath);
     m_hotStandby = std::make_shared<CDualMachineHoStandby>();
+    m_audioManager = std::make_shared<CAudioFunctionManger>();
+    m_uDiskMng = std::make_shared<CUDiskMng>(m_basicData.get());
 }
 
 void CDeviceSimulatorHelper::DetectFpgaBoardInfo() {

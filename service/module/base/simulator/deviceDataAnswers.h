@@ -20,6 +20,12 @@ class CDetect0066 : public IDataToHost {
     uint32_t doDetect() override;
 };
 
+// The same record pushed when the back board's video information changed.
+class CUpload0066 : public CDetect0066 {
+  public:
+    explicit CUpload0066(std::string className = "CUpload0066") : CDetect0066(std::move(className)) {}
+};
+
 // Processor device name.
 class CDetect30b1 : public IDataToHost {
   public:

@@ -1,11 +1,19 @@
 #include "module/og/realtimeParam/COutputGroupRealTimeParam.h"
 
+#include "module/og/COutputGroup.h"
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
+
 bool COutputGroupRealTimeParam::updateBackupWorkMode() {
-    std::lock_guard<std::mutex> lock(m_mutex);
     bool backup = false;
-    for (bool f : m_flags) {
-        backup = backup || f;
+    if (m_group != nullptr) {
+        for (const SBoard& key : m_group->getOutputPort()->getOutputBoardKeys()) {
+            auto* board =
+                dynamic_cast<COutputBoardSimulator*>(subBoardDirectory::find(key.slot, key.boardType, true));
+            backup = backup || (board != nullptr && board->getIsBackUpWork());
+        }
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (backup == m_backupWork) {
         return false;
     }
@@ -13,9 +21,9 @@ bool COutputGroupRealTimeParam::updateBackupWorkMode() {
     return true;
 }
 
-void COutputGroupRealTimeParam::setBackupBoardFlags(const std::vector<bool>& flags) {
+bool COutputGroupRealTimeParam::getBackupWorkMode() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_flags = flags;
+    return m_backupWork;
 }
 
 tagSOGRealTimeParam COutputGroupRealTimeParam::GetOGRealTimeParam() const {

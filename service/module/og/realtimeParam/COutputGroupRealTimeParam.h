@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 class COutputGroup;
 
@@ -17,16 +16,16 @@ struct tagSOGRealTimeParam {
 class COutputGroupRealTimeParam {
   public:
     explicit COutputGroupRealTimeParam(COutputGroup* group) : m_group(group) {}
-    // Re-applies the backup work mode from the output boards' backup flags; true when it changed.
+    // Re-applies the backup work mode from the backup flags of the group's output boards (the
+    // group works as backup while any of them does); true when it changed.
     bool updateBackupWorkMode();
-    void setBackupBoardFlags(const std::vector<bool>& flags);
     tagSOGRealTimeParam GetOGRealTimeParam() const;
     void SetOGRealTimeParam(const tagSOGRealTimeParam& param);
+    bool getBackupWorkMode() const;
 
   private:
     COutputGroup* m_group;
     mutable std::mutex m_mutex;
     tagSOGRealTimeParam m_param;
-    std::vector<bool> m_flags;
     bool m_backupWork = false;
 };

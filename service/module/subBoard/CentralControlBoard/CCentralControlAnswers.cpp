@@ -89,5 +89,7 @@ uint32_t CDetect09d0::doDetect() {
     return offset;
 }
 
+REGISTER_CLASS_BY_NAME(CDetect08d0);
+REGISTER_CLASS_BY_NAME(CDetect09d0);
 REGISTER_CLASS_BY_NAME(CUpload08d0);
 REGISTER_CLASS_BY_NAME(CUpload09d0);

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/factory/CObjectFactory.h"
+#include "core/output/COutputFrames.h"
 #include "module/subBoard/detectAnswer/CDetectSubBoard.h"
 
 CIOBoardSimluator::CIOBoardSimluator(uint16_t slot, ESubBoardID type, EBoardSET family, uint8_t valid,
@@ -99,4 +100,23 @@ uint32_t CIOBoardSimluator::bytesToUIntLittleEndian(const uint8_t* data, size_t 
 uint32_t CIOBoardSimluator::roundToNearest(uint32_t v) {
     constexpr uint32_t kStep = 100;
     return (v + kStep / 2) / kStep * kStep;
+}
+
+std::shared_ptr<COutputParallelFrame> CIOBoardSimluator::transParallelFrame(
+    const std::map<CSubBoardSimulator*, std::vector<std::shared_ptr<SFrameWrapper>>>& frames) {
+    // Keyed by the board type (the second part of the key is always 0), then by slot; a later
+    // board of the same type and slot replaces the frames of an earlier one.
+    SlotFrameMap slotMap;
+    for (const auto& [board, list] : frames) {
+        if (board == nullptr) {
+            continue;
+        }
+        OutputFrameList wrapped;
+        for (const auto& frame : list) {
+            wrapped.push_back(std::make_shared<COutputRawFrame>(frame));
+        }
+        slotMap[{static_cast<FrameBoardType>(board->GetBoardType()), 0}][board->GetSlot()] =
+            std::move(wrapped);
+    }
+    return std::make_shared<COutputParallelFrame>(slotMap);
 }

@@ -4,6 +4,7 @@
 #include "core/message/CMessageCenter.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/base/detectAnswer/CoreDetectAnswers.h"
 #include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
@@ -26,7 +27,8 @@ void CBackBoardSimulator::applyOutputBackupMask(uint32_t mask, size_t bits) {
         for (const auto& group : groups->getVectorOutputGroup()) {
             if (group && group->getRealTimeParam()->updateBackupWorkMode()) {
                 auto push = CObjectFactory::createSharedPtrObject<IDataToHost>("CUpload0057");
-                if (push) {
+                if (auto* chosen = dynamic_cast<CUploadOutputGrpoup*>(push.get())) {
+                    chosen->setOutputGroups({group->getOutputGroupIdx()});
                     IDataToHost::pushSharedPtrToHost({push}, UM_Queued);
                 }
             }

@@ -14,6 +14,7 @@
 #include "module/base/upgrade/FirmwarePack.h"
 #include "module/subBoard/base/BoardInfoRecord.h"
 #include "module/subBoard/base/CBaseBoard.h"
+#include "module/subBoard/base/SubBoardMessages.h"
 #include "runtime/messager/SelfMessager.h"
 #include "runtime/worker/CBaseEvent.h"
 
@@ -27,20 +28,6 @@ struct tagSInterface;
 namespace Msg {
 struct SFactoryReset;
 }
-
-namespace Message {
-// Topic of the board hot-plug message.
-inline constexpr const char* BOARD_HOT_PLUG_MSG = "board_hot_plug";
-
-// What changed on which boards; slot cards publish one entry at a time.
-struct tagSBoardHotPlug {
-    struct SChangeFlag {
-        SubBoardChangeFlags flags;
-        EBoardSET boardSet = EBoardSET_None;
-    };
-    std::map<SBoard, SChangeFlag> boards;
-};
-}  // namespace Message
 
 // Base of every board model that sits in a slot and is reported by the FPGA board-status
 // frames. It persists the board's parameters in its own file, keeps its error codes (guarded by

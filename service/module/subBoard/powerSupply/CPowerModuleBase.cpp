@@ -20,6 +20,7 @@
 #include "platform/DeviceRoot.h"
 #include "utils/device/CRkVendorStorage.h"
 #include "utils/file/Cutils.h"
+#include "utils/file/ProgramBackup.h"
 
 namespace fs = std::filesystem;
 
@@ -32,38 +33,8 @@ constexpr const char* kGpioPowerDevice = "/dev/gpio_ctrl_power";
 // GPIO lines that switch the device's power; 0 switches on, 1 off.
 constexpr uint8_t kPowerGpioLines[] = {43, 44};
 constexpr uint16_t kMaxWatts = 0xFFFF;
-// The checksum stored beside a backed-up program.
-constexpr const char* kChecksumSuffix = ".sha256";
 constexpr const char* kFactoryResetTopic = "factoryReset";
 const SMsgObjPriority kFactoryResetPriority(2, 2);
-
-std::string sha256OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-        return {};
-    }
-    char chunk[64 * 1024];
-    while (in) {
-        in.read(chunk, sizeof(chunk));
-        if (in.gcount() > 0) {
-            EVP_DigestUpdate(ctx.get(), chunk, static_cast<size_t>(in.gcount()));
-        }
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1) {
-        return {};
-    }
-    std::string hex;
-    for (unsigned int i = 0; i < len; ++i) {
-        hex += fmt::format("{:02x}", digest[i]);
-    }
-    return hex;
-}
 
 std::atomic<CPowerModuleBase*> g_instance{nullptr};
 
@@ -248,59 +219,18 @@ void CPowerModuleBase::setPowerBootFlag(bool flag) {
 
 bool CPowerModuleBase::removeProgram(const std::string& program, const std::string& backup,
                                      const std::string& process) {
-    std::error_code ec;
-    if (!fs::is_regular_file(program, ec)) {
-        return false;
-    }
-    fs::remove(backup, ec);
-    fs::remove(backup + kChecksumSuffix, ec);
-    fs::create_directories(fs::path(backup).parent_path(), ec);
-    fs::copy_file(program, backup, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        return false;
-    }
-    // The backup is only ever put back when it is still the file that was saved here.
-    std::string digest = sha256OfFile(backup);
-    if (digest.empty() || digest != sha256OfFile(program) ||
-        !platform::writeFileAtomic(backup + kChecksumSuffix, digest)) {
-        fs::remove(backup, ec);
+    if (!programBackup::save(program, backup)) {
         return false;
     }
     Cutils::killPorcess(process);
+    std::error_code ec;
     fs::remove(program, ec);
     return true;
 }
 
 bool CPowerModuleBase::recoverProgram(const std::string& backup, const std::string& program,
-                                      const std::string& process) {
-    std::error_code ec;
-    if (!fs::is_regular_file(backup, ec)) {
-        return false;
-    }
-    std::string stored;
-    platform::readWholeFile(backup + kChecksumSuffix, stored);
-    std::string actual = sha256OfFile(backup);
-    if (stored.empty() || actual != stored) {
-        spdlog::error("recoverProgram {} refused: backup checksum does not match", backup);
-        return false;
-    }
-    // The program is replaced by a rename of a complete copy, so it never goes missing when the
-    // copy fails half-way.
-    fs::create_directories(fs::path(program).parent_path(), ec);
-    const std::string temporary = program + ".recover";
-    fs::remove(temporary, ec);
-    fs::copy_file(backup, temporary, fs::copy_options::overwrite_existing, ec);
-    if (ec || sha256OfFile(temporary) != stored) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    // Programs are 0755, through chmod(2).
-    constexpr mode_t kProgramMode = 0755;
-    if (::chmod(temporary.c_str(), kProgramMode) != 0 || ::rename(temporary.c_str(), program.c_str()) != 0) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+                                      const std::string& /*process*/) {
+    return programBackup::recover(backup, program);
 }
 
 bool CPowerModuleBase::refreshPowerStatus() {

@@ -1,5 +1,6 @@
 #include "module/subBoard/previewBoard/previewDetectAnswer.h"
 
+#include "core/factory/CObjectFactory.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/subBoard/previewBoard/CPreviewBoardSimulator.h"
 
@@ -10,3 +11,7 @@ std::vector<SBoard> CDetectPreviewBoard::getPreviewBoards() {
     }
     return out;
 }
+
+// The query form is reached by name; its records come with the preview board (until then a query
+// gets an empty answer).
+REGISTER_CLASS_BY_NAME(CDetect009c);

@@ -5,6 +5,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/loop/CLibevent.h"
+#include "module/paramBackup/CUDiskMng.h"
+#include "runtime/services/CServiceManager.h"
+#include "runtime/services/CUsbDriveMonitorService.h"
 #include "module/base/simulator/CDeviceSimulator.h"
 #include "module/audio/CAudioWorker.h"
 #include "module/base/network/CNetworkUtils.h"
@@ -190,7 +193,23 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
 void deviceStartup::installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck) {
     install(helper, selfCheck);
     CDeviceSimulatorHelper* h = &helper;
-    CSingleton<CLibevent>::getInstance().addStartHook([h](event_base*) { loadParamsAndStartProgress(*h); });
+    CSingleton<CLibevent>::getInstance().addStartHook([h](event_base*) {
+        loadParamsAndStartProgress(*h);
+        startUsbDiskDetection(*h);
+    });
+}
+
+void deviceStartup::startUsbDiskDetection(CDeviceSimulatorHelper& helper) {
+    if (CUDiskMng* disks = helper.getUDiskMng()) {
+        disks->startUDiskDetect();
+    }
+    // The monitor was started paused so that no insertion is reported before the USB-disk
+    // manager listens.
+    core::CServiceManager* services = CCenterManager::getInstance().GetServiceManager();
+    if (service::CUsbDriveMonitorService* monitor =
+            services != nullptr ? services->GetUsbDeviceMonitor() : nullptr) {
+        monitor->Resume();
+    }
 }
 
 void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
@@ -211,4 +230,11 @@ void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
 
 void deviceStartup::stop() {
     CDeviceStarting::requestStop();
+    // The monitor's listeners read platform sources that the process's end destroys: it stops
+    // while they are all still there.
+    core::CServiceManager* services = CCenterManager::getInstance().GetServiceManager();
+    if (service::CUsbDriveMonitorService* monitor =
+            services != nullptr ? services->GetUsbDeviceMonitor() : nullptr) {
+        monitor->Stop();
+    }
 }

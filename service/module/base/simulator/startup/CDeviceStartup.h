@@ -17,12 +17,16 @@ namespace deviceStartup {
 // device data (and the self-check manager, when there is one).
 void install(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck);
 
-// install, and the main loop runs loadParamsAndStartProgress as it starts.
+// install, and the main loop runs loadParamsAndStartProgress and startUsbDiskDetection as it
+// starts.
 void installInService(CDeviceSimulatorHelper& helper, CSelfCheckManager* selfCheck);
 
 // Step 1 running, every stored parameter object loaded, step 1 done, then the progress task
 // queued on the worker pool.
 void loadParamsAndStartProgress(CDeviceSimulatorHelper& helper);
+
+// The USB-disk manager listens to the USB drive monitor, then the monitor is released.
+void startUsbDiskDetection(CDeviceSimulatorHelper& helper);
 
 // Derived data of every output group brought up to date before the power-on push: which layers
 // are valid and on top, and the output-port areas with all their parameters.
@@ -38,7 +42,8 @@ void pushStartedData(CDeviceSimulatorHelper& helper);
 // Then the preset-scene cycling of every output group and the front light switched off.
 void afterStarted();
 
-// The service is ending: the start-up tasks still running give up.
+// The service is ending: the start-up tasks still running give up and the USB drive monitor
+// stops.
 void stop();
 
 }  // namespace deviceStartup

@@ -8,6 +8,7 @@
 #include "core/factory/CObjectFactory.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -17,6 +18,11 @@ constexpr size_t kQueryIdSize = 2;
 constexpr size_t kLengthOffset = 6;
 
 CBasicData* basicData() {
+    if (ISubBoardDirectory* dir = subBoardDirectory::get()) {
+        if (CBasicData* basic = dir->basicData()) {
+            return basic;
+        }
+    }
     CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
     return helper != nullptr ? helper->getBasicData() : nullptr;
 }
