@@ -461,11 +461,16 @@ TEST_F(InProcessLoop, AHostThatReadsNothingIsCutOffInsteadOfGrowingMemory) {
 TEST(HostClients, HeartbeatExpiryIsJudgedOnTheMonotonicClock) {
     tagCTcpHeartBeatTimer timer;
     timer.period = CLibevent::kHeartBeatPeriodS;
-    timer.lastRestart =
-        std::chrono::steady_clock::now() - std::chrono::seconds(CLibevent::kHeartBeatPeriodS - 1);
+    auto setLast = [&](std::chrono::steady_clock::duration ago) {
+        timer.lastRestart.store((std::chrono::steady_clock::now() - ago).time_since_epoch().count());
+    };
+    setLast(std::chrono::seconds(CLibevent::kHeartBeatPeriodS - 1));
     EXPECT_FALSE(timer.expire());
-    timer.lastRestart = std::chrono::steady_clock::now() - std::chrono::seconds(CLibevent::kHeartBeatPeriodS);
+    EXPECT_GT(timer.remaining(), std::chrono::milliseconds(500));
+    EXPECT_LE(timer.remaining(), std::chrono::seconds(1));
+    setLast(std::chrono::seconds(CLibevent::kHeartBeatPeriodS));
     EXPECT_TRUE(timer.expire());
+    EXPECT_LE(timer.remaining(), std::chrono::steady_clock::duration::zero());
 }
 
 TEST(ActiveUpload, PushesWaitingForAClientAreBounded) {

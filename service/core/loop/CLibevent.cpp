@@ -53,6 +53,8 @@ CLibevent& self() {
 
 void timerCallBack(evutil_socket_t, short, void* arg) {
     auto* ev = static_cast<event*>(arg);
+    // Disabled connections are released within a tick, whether or not anyone connects or writes.
+    self().removeTcpClientContextNoExist();
     event_add(ev, &kTimerTick);
 }
 
@@ -65,7 +67,13 @@ void signal_cb(evutil_socket_t, short, void* arg) {
 
 void rcv_heartbeat(evutil_socket_t, short, void* arg) {
     auto* context = static_cast<tagSTcpClientContext*>(arg);
-    if (context == nullptr || !context->heartBeatTimer || !context->heartBeatTimer->expire()) {
+    if (context == nullptr || !context->heartBeatTimer) {
+        return;
+    }
+    // Traffic since the timer was armed, or a timer that fired a little early: wait out the rest.
+    const auto left = context->heartBeatTimer->remaining();
+    if (left > tagCTcpHeartBeatTimer::Clock::duration::zero()) {
+        context->heartBeatTimer->arm(left);
         return;
     }
     spdlog::info("source:{}, info:{} heartbeat package callBack time_out...", context->source,
@@ -156,7 +164,10 @@ void tcpEventCallBack(bufferevent* bev, short events, void* arg) {
         }
     }
     spdlog::warn("tcp-life {} {}: {} End connection \n", "tcpEventCallBack", flags, text);
+    // A peer that has gone is released now, whatever it left half-sent: its socket must not wait
+    // in CLOSE-WAIT for a later sweep while new clients queue behind it.
     self().disableTcpClientContext(bev);
+    self().removeTcpClientContext(bev);
 }
 
 void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* addr, int, void* arg) {
@@ -199,37 +210,41 @@ void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* ad
 }  // namespace
 
 void tagCTcpHeartBeatTimer::init(uint32_t periodSeconds, void (*callback)(int, short, void*)) {
-    lastRestart = std::chrono::steady_clock::now();
+    restart();
     spdlog::info("{}: now={}", "init",
-                 std::chrono::duration_cast<std::chrono::seconds>(lastRestart.time_since_epoch()).count());
+                 std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count());
     stop();
     ev = event_new(base, -1, 0, callback, context);
     period = periodSeconds;
-    timeval tv{static_cast<time_t>(period), 0};
-    event_add(ev, &tv);
+    arm(std::chrono::seconds(period));
 }
 
 void tagCTcpHeartBeatTimer::restart() {
-    if (ev == nullptr) {
-        return;
-    }
-    lastRestart = std::chrono::steady_clock::now();
-    event_del_noblock(ev);
-    timeval tv{static_cast<time_t>(period), 0};
-    event_add(ev, &tv);
+    lastRestart.store(Clock::now().time_since_epoch().count());
+}
+
+tagCTcpHeartBeatTimer::Clock::duration tagCTcpHeartBeatTimer::remaining() const {
+    const Clock::time_point last{Clock::duration(lastRestart.load())};
+    return last + std::chrono::seconds(period) - Clock::now();
 }
 
 bool tagCTcpHeartBeatTimer::expire() const {
-    auto elapsed = std::chrono::steady_clock::now() - lastRestart;
-    if (elapsed < std::chrono::seconds(period)) {
+    if (remaining() > Clock::duration::zero()) {
         return false;
     }
-    spdlog::info(
-        "now={}, last={}",
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count(),
-        std::chrono::duration_cast<std::chrono::seconds>(lastRestart.time_since_epoch()).count());
+    spdlog::info("now={}, last={}",
+                 std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count(),
+                 std::chrono::duration_cast<std::chrono::seconds>(Clock::duration(lastRestart.load())).count());
     return true;
+}
+
+void tagCTcpHeartBeatTimer::arm(Clock::duration after) {
+    if (ev == nullptr) {
+        return;
+    }
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(after).count();
+    timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    event_add(ev, &tv);
 }
 
 void tagCTcpHeartBeatTimer::stop() {
@@ -297,6 +312,10 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     m_udpPort = udpPort;
     evthread_use_pthreads();
     CMiscUtils::setThreadName("TrellanService");
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        m_closing = false;
+    }
     m_base = event_base_new();
     if (m_base == nullptr) {
         spdlog::error("Could not initialize libevent!");
@@ -511,48 +530,50 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
     }
     spdlog::debug("tcp-lif sendDataToHost tcp to send: len={}", frame->bufferSize);
     bufferevent* bev = frame->interface.bev;
-    bool remove = false;
-    bool written = false;
+    tagSTcpClientContext* context = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         auto it = m_clients.find(bev);
-        if (bev == nullptr || it == m_clients.end()) {
+        if (bev == nullptr || it == m_clients.end() || m_closing) {
             spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid, bev={}: {}",
                          static_cast<void*>(bev), frame->toString());
             return;
         }
-        tagSTcpClientContext* context = it->second;
-        if (!context->enabled) {
-            spdlog::error("STcpClientContext is unable, info:{}", context->toString());
-            remove = true;
-        } else {
-            // Keeps the connection alive for the write even if a sweep runs meanwhile.
-            bufferevent_incref(bev);
-            written = true;
-        }
-    }
-    if (remove) {
-        removeTcpClientContext(bev);
-    } else if (written) {
-        if (m_udpServer != nullptr) {
-            m_udpServer->send(frame->data.get(), frame->bufferSize);
-        }
-        size_t pending = evbuffer_get_length(bufferevent_get_output(bev));
-        if (pending + frame->bufferSize > kMaxClientOutputBytes) {
-            spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled",
-                          pending);
-            bufferevent_decref(bev);
-            disableTcpClientContext(bev);
+        if (!it->second->enabled) {
+            // The main loop releases it on its next sweep.
+            spdlog::error("STcpClientContext is unable, info:{}", it->second->toString());
             return;
         }
+        // Keeps the connection's buffered event alive for the write without a libevent call here.
+        context = it->second;
+        ++context->outputUsers;
+    }
+    if (m_udpServer != nullptr) {
+        m_udpServer->send(frame->data.get(), frame->bufferSize);
+    }
+    bool tooSlow = false;
+    size_t pending = evbuffer_get_length(bufferevent_get_output(bev));
+    if (pending + frame->bufferSize > kMaxClientOutputBytes) {
+        spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled", pending);
+        tooSlow = true;
+    } else {
         int ret = bufferevent_write(bev, frame->data.get(), frame->bufferSize);
         if (ret != 0) {
             spdlog::error("ret {} curlen {}", ret, evbuffer_get_length(bufferevent_get_output(bev)));
         }
-        bufferevent_decref(bev);
-        restartHeartBeatTimer(bev);
+        if (context->heartBeatTimer) {
+            context->heartBeatTimer->restart();
+        }
     }
-    removeTcpClientContextNoExist();
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        --context->outputUsers;
+    }
+    m_clientCv.notify_all();
+    if (tooSlow) {
+        disableTcpClientContext(bev);
+        return;
+    }
     spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frame->bufferSize);
 }
 
@@ -742,10 +763,25 @@ void CLibevent::disableTcpClientContext(bufferevent* bev) {
 
 void CLibevent::buryLocked(tagSTcpClientContext* context) {
     context->enabled = 0;
-    if (context->heartBeatTimer && context->heartBeatTimer->ev != nullptr) {
-        event_del_noblock(context->heartBeatTimer->ev);
-    }
     m_graveyard.push_back(SGrave{context, std::chrono::steady_clock::now() + kDeferredFree});
+}
+
+void CLibevent::releaseRemoved(const std::vector<tagSTcpClientContext*>& removed) {
+    // Only the small context waits out the deferred free (threads may still hold its pointer);
+    // its buffered event, socket, timer and receive buffer go now.
+    for (auto* context : removed) {
+        CHtaBuilder::getInstance()->dropConnection(context->bev);
+        if (context->heartBeatTimer) {
+            context->heartBeatTimer->stop();
+        }
+        if (context->bev != nullptr) {
+            bufferevent_free(context->bev);
+        }
+        context->buffer.reset();
+        context->writePos = 0;
+        context->cutter.reset();
+    }
+    purgeGraveyard(false);
 }
 
 void CLibevent::purgeGraveyard(bool all) {
@@ -762,57 +798,66 @@ void CLibevent::purgeGraveyard(bool all) {
             }
         }
     }
-    // Freed outside the registry lock: freeing a timer event may wait for its running callback.
     for (auto* context : expired) {
         delete context;
     }
 }
 
 void CLibevent::removeTcpClientContext(bufferevent* bev) {
+    std::vector<tagSTcpClientContext*> removed;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         auto it = m_clients.find(bev);
-        if (it != m_clients.end()) {
+        if (it == m_clients.end()) {
+            return;
+        }
+        it->second->enabled = 0;
+        // An output thread is writing to it: the next sweep takes it.
+        if (it->second->outputUsers == 0) {
             buryLocked(it->second);
+            removed.push_back(it->second);
             m_clients.erase(it);
         }
     }
-    CHtaBuilder::getInstance()->dropConnection(bev);
-    if (bev != nullptr) {
-        bufferevent_free(bev);
-    }
-    purgeGraveyard(false);
+    releaseRemoved(removed);
 }
 
 void CLibevent::removeTcpClientContextNoExist() {
-    std::vector<bufferevent*> freed;
+    std::vector<tagSTcpClientContext*> removed;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         for (auto it = m_clients.begin(); it != m_clients.end();) {
-            if (!it->second->enabled) {
+            if (!it->second->enabled && it->second->outputUsers == 0) {
                 buryLocked(it->second);
-                freed.push_back(it->first);
+                removed.push_back(it->second);
                 it = m_clients.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (auto* bev : freed) {
-        CHtaBuilder::getInstance()->dropConnection(bev);
-        bufferevent_free(bev);
-    }
-    purgeGraveyard(false);
+    releaseRemoved(removed);
 }
 
 void CLibevent::clearTcpClientContext() {
     std::vector<std::pair<bufferevent*, tagSTcpClientContext*>> all;
     {
-        std::lock_guard<std::mutex> lock(m_clientMutex);
+        std::unique_lock<std::mutex> lock(m_clientMutex);
+        // No write starts from now on; the ones under way finish before their events go.
+        m_closing = true;
+        m_clientCv.wait(lock, [this] {
+            for (const auto& [bev, context] : m_clients) {
+                if (context->outputUsers > 0) {
+                    return false;
+                }
+            }
+            return true;
+        });
         all.assign(m_clients.begin(), m_clients.end());
         m_clients.clear();
     }
     for (auto& [bev, context] : all) {
+        CHtaBuilder::getInstance()->dropConnection(bev);
         delete context;
         bufferevent_free(bev);
     }
@@ -823,6 +868,7 @@ void CLibevent::restartHeartBeatTimer(bufferevent* bev) {
     std::lock_guard<std::mutex> lock(m_clientMutex);
     auto it = m_clients.find(bev);
     if (it != m_clients.end() && it->second->heartBeatTimer) {
+        // Only notes the time: no libevent call under the registry lock.
         it->second->heartBeatTimer->restart();
     }
 }

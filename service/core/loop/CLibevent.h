@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,17 +42,25 @@ struct tagSUART2_SET_PINS {
 };
 
 // Heartbeat of one host connection: a connection on which nothing is received and nothing is
-// sent for one period is disabled. Expiry is judged on the monotonic clock.
+// sent for one period is disabled. Expiry is judged on the monotonic clock. Traffic only notes its
+// time (any thread may do so without touching libevent); the timer itself is armed and re-armed
+// on the main loop, for the time that remains when it fires early.
 struct tagCTcpHeartBeatTimer {
+    using Clock = std::chrono::steady_clock;
+
     event_base* base = nullptr;
     tagSTcpClientContext* context = nullptr;
     event* ev = nullptr;
-    std::chrono::steady_clock::time_point lastRestart{};
+    std::atomic<Clock::rep> lastRestart{0};
     uint32_t period = 0;
 
     void init(uint32_t periodSeconds, void (*callback)(int, short, void*));
     void restart();
+    // Time left before the connection counts as silent (zero or less once it does).
+    Clock::duration remaining() const;
     bool expire() const;
+    // Main loop only: the timer fires after the given time.
+    void arm(Clock::duration after);
     void stop();
     ~tagCTcpHeartBeatTimer() { stop(); }
 };
@@ -72,6 +81,9 @@ struct tagSTcpClientContext {
     CHostFrameCutter cutter;
     std::chrono::steady_clock::time_point lastRead{};
     std::unique_ptr<tagCTcpHeartBeatTimer> heartBeatTimer;
+    // Output threads writing to this connection right now (guarded by the registry lock): the
+    // buffered event is released only once none is left.
+    int outputUsers = 0;
 
     std::string toString() const { return "ip: " + ip + " port: " + std::to_string(port); }
 };
@@ -212,9 +224,17 @@ class CLibevent {
     CUdpServer* m_udpServer = nullptr;
     std::atomic<bool> m_running{false};
 
+    void releaseRemoved(const std::vector<tagSTcpClientContext*>& removed);
+
+    // Lock order: a libevent bufferevent lock may be held when the registry lock is taken (read
+    // and event callbacks look clients up), never the other way round. Nothing calls into libevent
+    // while holding m_clientMutex: what is needed is copied under it and acted on after.
+    // Connections are removed and their buffered events released on the main loop only.
     std::mutex m_clientMutex;
+    std::condition_variable m_clientCv;
     std::map<bufferevent*, tagSTcpClientContext*> m_clients;
     std::vector<SGrave> m_graveyard;
+    bool m_closing = false;
 
     std::mutex m_extMutex;
     std::vector<std::unique_ptr<SReadSource>> m_readSources;

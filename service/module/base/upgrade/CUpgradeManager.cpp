@@ -157,18 +157,17 @@ void CUpgradeManager::preAddUpgradeEvent() {
 bool CUpgradeManager::startAUpgradeThread() {
     std::lock_guard<std::mutex> lock(m_upgradeMutex);
     bool started = false;
-    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end() && !started; ++it) {
+    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end() && !started;) {
         auto& list = it->second;
         for (auto e = list.begin(); e != list.end(); ++e) {
             if (addUpgradeEventLocked(*e)) {
                 list.erase(e);
-                if (list.empty()) {
-                    m_tobeUpgradeMap.erase(it);
-                }
                 started = true;
                 break;
             }
         }
+        // The emptied entry goes without stepping past it afterwards.
+        it = list.empty() ? m_tobeUpgradeMap.erase(it) : std::next(it);
     }
     if (!m_upgradeingList.empty() || !m_tobeUpgradeMap.empty()) {
         ++m_scheduleCount;
