@@ -416,7 +416,7 @@ Bytes recvSome(int fd, size_t n, int timeoutMs = 3000) {
 
 }  // namespace
 
-TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFpgaFrames) {
+TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpgaFrames) {
     CConnectOtherTrellanService::setConfiguredPartner("");
     CConnectOtherTrellanService* relay = loop().getRelay();
     ASSERT_NE(relay, nullptr);
@@ -439,10 +439,20 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     ASSERT_FALSE(recvSome(stranger, 1).empty());
     EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
 
+    // A host that declares itself the relay client from an address that is not the partner's is
+    // recorded as such and mirrors nothing; nor does the partner while none is configured.
+    int impostorTcp = tcpFrom("127.0.0.4", loop().getTcpPort());
+    ASSERT_GE(impostorTcp, 0);
+    ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 1; }));
+    bufferevent* impostorBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);
+    ASSERT_NE(impostorBev, nullptr);
+    loop().setTcpClientSource(impostorBev, EInterfaceSource_OtherTrellanService, 0, 0);
+    EXPECT_TRUE(loop().isMatchTcpClientSource(impostorBev, EInterfaceSource_OtherTrellanService));
+
     // The partner device's service connects from 127.0.0.2 and declares itself.
     int partnerTcp = tcpFrom("127.0.0.2", loop().getTcpPort());
     ASSERT_GE(partnerTcp, 0);
-    ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 1; }));
+    ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 2; }));
     bufferevent* partnerBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);
     ASSERT_NE(partnerBev, nullptr);
     loop().setTcpClientSource(partnerBev, EInterfaceSource_OtherTrellanService, 0, 0);
@@ -450,6 +460,24 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     uint16_t partnerUdpPort = 0;
     int partnerUdp = boundUdp("127.0.0.2", partnerUdpPort);
     relay->setPeerPort(partnerUdpPort);
+    {
+        looptest::TcpClient host;
+        ASSERT_TRUE(host.connectTo(loop().getTcpPort()));
+        const Bytes beat = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
+        for (int i = 0; i < 3; ++i) {
+            host.send(beat);
+            ASSERT_EQ(host.read(8).size(), 8u);
+        }
+        sendTo(partnerUdp, announce);
+        sendTo(partnerUdp, version);
+        ASSERT_FALSE(recvSome(partnerUdp, 1).empty());
+        EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
+        EXPECT_FALSE(relay->isConnected());
+        EXPECT_TRUE(recvSome(impostorTcp, 1, 300).empty());
+        EXPECT_TRUE(recvSome(partnerTcp, 1, 100).empty());
+    }
+
+    CConnectOtherTrellanService::setConfiguredPartner("127.0.0.2");
     sendTo(stranger, announce);
     sendTo(partnerUdp, announce);
     ASSERT_TRUE(looptest::waitFor([&] { return relay->peerAddress().toString() == "127.0.0.2"; }));
@@ -467,6 +495,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     ASSERT_TRUE(looptest::waitFor([&] { return relay->isConnected(); }));
     host.send(beat);
     EXPECT_EQ(recvSome(partnerTcp, 8), beat);
+    EXPECT_TRUE(recvSome(impostorTcp, 1, 300).empty()) << "only the partner's address gets the mirror";
 
     // An FPGA frame from the raw link goes to the partner by UDP, wrapped.
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 7));
@@ -487,4 +516,6 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     EXPECT_TRUE(recvSome(partnerUdp, 1, 300).empty());
     ::close(partnerUdp);
     ::close(stranger);
+    ::close(impostorTcp);
+    CConnectOtherTrellanService::setConfiguredPartner("");
 }

@@ -702,6 +702,16 @@ bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source) {
     return nullptr;
 }
 
+bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source, const std::string& ip) {
+    std::lock_guard<std::mutex> lock(m_clientMutex);
+    for (const auto& [bev, context] : m_clients) {
+        if (context->enabled && context->source == source && context->ip == ip) {
+            return bev;
+        }
+    }
+    return nullptr;
+}
+
 uint8_t CLibevent::getTcpClientContextSource(bufferevent* bev) {
     std::lock_guard<std::mutex> lock(m_clientMutex);
     auto it = m_clients.find(bev);

@@ -181,6 +181,8 @@ class CLibevent {
     void addTcpClientContext(tagSTcpClientContext* context);
     tagSTcpClientContext* getTcpClientContext(bufferevent* bev);
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
+    // The first enabled client of that kind connected from that address.
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source, const std::string& ip);
     uint8_t getTcpClientContextSource(bufferevent* bev);
     void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source, uint8_t activeUpload,
                             uint8_t onlyOther);
