@@ -296,7 +296,10 @@ bool CLibevent::createTcp(uint16_t port, event_base* base) {
     spdlog::info("host tcp server listening on port {}", m_tcpPort.load());
     std::signal(SIGPIPE, SIG_IGN);
     m_signalEvent = evsignal_new(base, SIGINT, &signal_cb, base);
-    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
+    // A service manager stops with SIGTERM: the same orderly road as an interrupt.
+    m_termEvent = evsignal_new(base, SIGTERM, &signal_cb, base);
+    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0 || m_termEvent == nullptr ||
+        event_add(m_termEvent, nullptr) < 0) {
         spdlog::info("Could not create/add a signal event!\n");
         std::exit(1);
     }
@@ -368,6 +371,8 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     m_listener = nullptr;
     event_free(m_signalEvent);
     m_signalEvent = nullptr;
+    event_free(m_termEvent);
+    m_termEvent = nullptr;
     clearTcpClientContext();
     event_free(m_timerEvent);
     m_timerEvent = nullptr;

@@ -219,6 +219,7 @@ class CLibevent {
     event_base* m_base = nullptr;
     evconnlistener* m_listener = nullptr;
     event* m_signalEvent = nullptr;
+    event* m_termEvent = nullptr;
     event* m_timerEvent = nullptr;
     event* m_messageEvent = nullptr;
     std::atomic<uint16_t> m_tcpPort{0};

@@ -36,6 +36,16 @@ CThreadManager::~CThreadManager() {
     m_scheduledTasksThread.reset();
 }
 
+void CThreadManager::stopAll() {
+    const std::shared_ptr<IBaseThread> threads[] = {m_saveThread, m_activeUploadThread, m_powerOnCaptureThread,
+                                                    m_dmessageCaptureThread, m_scheduledTasksThread};
+    for (const auto& thread : threads) {
+        if (thread) {
+            thread->notifyAndWaitThreadStop();
+        }
+    }
+}
+
 void CThreadManager::init() {
     buildThread(m_activeUploadThread, EStart::Now);
     buildThread(m_saveThread, EStart::Now);

@@ -24,6 +24,9 @@ class CThreadManager {
     void init();
     // Called by the start-up sequence once the parameters are loaded; nothing to start yet.
     void startThreadAfterLoadParam();
+    // Stops and joins every thread in the destructor's order (the save thread writes what is
+    // pending); the objects stay until the manager goes.
+    void stopAll();
 
     CSaveProcessorParamThread* getSaveProcessorParamThread() const { return m_saveThread.get(); }
     CActiveUploadDataThread* getActiveUploadDataThread() const { return m_activeUploadThread.get(); }
