@@ -19,16 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Lays the device root out as the README's run command does (chassis, GPIO identity, tables).
 void seed(TempDeviceRoot& root) {
-    std::string script = servicetest::sourceDir() + "/scripts/seed-devroot.sh";
-    std::string path = root.path();
-    char* argv[] = {const_cast<char*>("bash"), script.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(servicetest::seedDeviceRoot(root));
 }
 
 struct StartupRecord {
