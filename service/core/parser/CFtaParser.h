@@ -16,7 +16,7 @@ class CFtaParser : public CAbstractParser {
     static constexpr std::chrono::milliseconds kTick{200};
 
     static CFtaParser* getInstance();
-    static void releaseInstance() {}
+    static void releaseInstance() { getInstance()->stopTimeOutTimer(); }
 
     ~CFtaParser() override;
     void setInputFrame(std::shared_ptr<SFrameWrapper> frame) override {
@@ -25,6 +25,9 @@ class CFtaParser : public CAbstractParser {
 
     // Starts the time-out timer, or restarts it when it exists.
     void startTimeOutTimer(uint32_t intervalMs);
+    // Ends the timer and its thread (the raw link has closed); a later start makes a new one. The
+    // thread waits on the injectable clock, so it must not outlive the link whose clock it uses.
+    void stopTimeOutTimer();
     // What runs when the time-out fires (the device model publishes its message from here).
     void setTimeOutHandler(std::function<void()> handler);
 

@@ -1,6 +1,8 @@
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -11,23 +13,21 @@
 
 namespace {
 std::mutex g_currentMutex;
-CActiveUploadDataThread* g_current = nullptr;
+// Every instance alive, newest last: the newest is the one pushes go to, and when it goes the one
+// before it takes over again, so a short-lived instance never leaves a stale pointer behind.
+std::vector<CActiveUploadDataThread*> g_instances;
 std::unique_ptr<CActiveUploadDataThread> g_owned;
 }  // namespace
 
 CActiveUploadDataThread::CActiveUploadDataThread() : IBaseThread("CActiveUploadDataThread") {
     std::lock_guard<std::mutex> lock(g_currentMutex);
-    if (g_current == nullptr) {
-        g_current = this;
-    }
+    g_instances.push_back(this);
 }
 
 CActiveUploadDataThread::~CActiveUploadDataThread() {
     {
         std::lock_guard<std::mutex> lock(g_currentMutex);
-        if (g_current == this) {
-            g_current = nullptr;
-        }
+        g_instances.erase(std::remove(g_instances.begin(), g_instances.end(), this), g_instances.end());
     }
     m_queueCv.notify_all();
     notifyAndWaitThreadStop();
@@ -36,7 +36,7 @@ CActiveUploadDataThread::~CActiveUploadDataThread() {
 
 CActiveUploadDataThread* CActiveUploadDataThread::current() {
     std::lock_guard<std::mutex> lock(g_currentMutex);
-    return g_current;
+    return g_instances.empty() ? nullptr : g_instances.back();
 }
 
 void CActiveUploadDataThread::ensureRunning() {
