@@ -109,8 +109,7 @@ TEST(ChassisDescription, ModelsAndTheirDeviceIds) {
 }
 
 TEST(ChassisDescription, ShippedDefaultMatchesBuiltInAndReadsCards) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() /
-                     "../../platform/emu/default-chassis.json");
+    std::ifstream in(std::filesystem::path(TRELLAN_TEST_SOURCE_DIR) / "platform/emu/default-chassis.json");
     std::stringstream ss;
     ss << in.rdbuf();
     ChassisDescription file;

@@ -164,9 +164,9 @@ TEST(SelfCheckRoutes, WithoutCommunicationObjectRoutesAreOnlyLogged) {
 TEST(VoltageCheckOnEmulatedChassis, ReportCarriesTheBoardsVoltages) {
     TempDeviceRoot root;
     std::string config;
-    // The shipped table, found from this file's place in the checkout.
-    std::string here = __FILE__;
-    std::string checkout = here.substr(0, here.rfind("/tests/"));
+    // The shipped table of the checkout the tests were built from (a compiler cache may make
+    // __FILE__ relative to the build folder).
+    const std::string checkout = TRELLAN_TEST_SOURCE_DIR;
     ASSERT_TRUE(platform::readWholeFile(checkout + "/service/config/boardVoltage.json", config));
     root.writeFile(CVoltageMonitor::kConfigFile, config);
     CVoltageMonitor monitor(nullptr);

@@ -192,8 +192,10 @@ void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* ad
         evutil_closesocket(fd);
         return;
     }
+    static std::atomic<uint64_t> lastSerial{0};
     auto* context = new tagSTcpClientContext();
     context->bev = bev;
+    context->serial = ++lastSerial;
     context->ip = ip;
     context->port = port;
     context->heartBeatTimer = std::make_unique<tagCTcpHeartBeatTimer>();
@@ -471,6 +473,7 @@ void CLibevent::cutFrames(tagSTcpClientContext* context) {
             }
             auto frame = std::make_shared<SFrameWrapper>();
             frame->interface.bev = context->bev;
+            frame->interface.connection = context->serial;
             frame->channelType = FrameChannelType_HTA_LAN;
             frame->assign(p, len);
             if (dm != nullptr) {
@@ -542,6 +545,12 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
         if (bev == nullptr || it == m_clients.end() || m_closing) {
             spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid, bev={}: {}",
                          static_cast<void*>(bev), frame->toString());
+            return;
+        }
+        if (frame->interface.connection != 0 && frame->interface.connection != it->second->serial) {
+            // The connection the frame answers has gone and a new one got its buffered event's
+            // address: the answer is not for this host.
+            spdlog::warn("tcp-life sendDataToHost answer for a closed connection dropped: {}", frame->toString());
             return;
         }
         if (!it->second->enabled) {

@@ -70,6 +70,8 @@ struct tagSTcpClientContext {
     static constexpr size_t kBufferSize = 65536;
 
     bufferevent* bev = nullptr;
+    // Never reused within the process (see tagSInterface::connection).
+    uint64_t serial = 0;
     uint8_t source = EInterfaceSource_Undeclared;
     std::string ip;
     uint16_t port = 0;

@@ -192,6 +192,7 @@ void CActiveUploadDataThread::send(const std::vector<tagSTcpClientContext*>& cli
             copy->channelType = FrameChannelType_HTA_LAN;
             copy->interface.fd = 0;
             copy->interface.bev = client->bev;
+            copy->interface.connection = client->serial;
             copy->tag = "send";
             if (dm != nullptr) {
                 dm->setOutputFrame(copy);
