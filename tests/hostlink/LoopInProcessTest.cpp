@@ -233,11 +233,11 @@ TEST_F(InProcessLoop, UdpControlCommandsAndFramesAnswerTheSender) {
         auto a = udp.receive();
         EXPECT_EQ(std::string(a.begin(), a.end()), "pellam-speed: error") << bad;
     }
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, before);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), before);
     udp.sendTo(port, looptest::textBytes("pellam-speed: 500"));
     auto ok = udp.receive();
     EXPECT_EQ(std::string(ok.begin(), ok.end()), "pellam-speed:500 OK");
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, 500);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), 500);
 
     udp.sendTo(port, looptest::textBytes("register"));
     auto reg = udp.receive();
@@ -274,7 +274,7 @@ TEST(UdpControl, RegistrationAndSpeedOnlyFromLoopback) {
     server.handleDatagram(reinterpret_cast<const uint8_t*>("register"), 8, remote);
     server.handleDatagram(reinterpret_cast<const uint8_t*>("pellam-speed:7"), 14, remote);
     EXPECT_EQ(server.debuggerCount(), 0u);
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, before);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), before);
 
     // The debug configuration opens them to the network.
     CConfigParamManager* cfg = CCenterManager::getInstance().getConfigParamManager();

@@ -34,8 +34,8 @@
 #include "runtime/common/CSingleton.h"
 #include "runtime/thread/CThreadManager.h"
 
-uint16_t CLibevent::m_calibrateDownInterval = 1000;
-uint16_t CLibevent::m_calibrateUpInterval = 1000;
+std::atomic<uint16_t> CLibevent::m_calibrateDownInterval{1000};
+std::atomic<uint16_t> CLibevent::m_calibrateUpInterval{1000};
 
 namespace {
 constexpr uint8_t kHeartBeatAnswer[8] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
@@ -234,9 +234,10 @@ bool tagCTcpHeartBeatTimer::expire() const {
     if (remaining() > Clock::duration::zero()) {
         return false;
     }
-    spdlog::info("now={}, last={}",
-                 std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count(),
-                 std::chrono::duration_cast<std::chrono::seconds>(Clock::duration(lastRestart.load())).count());
+    spdlog::info(
+        "now={}, last={}",
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count(),
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::duration(lastRestart.load())).count());
     return true;
 }
 
@@ -278,7 +279,8 @@ uint16_t CLibevent::tcpPortFromEnvironment(uint16_t fallback) {
 
 bool CLibevent::createTcp(uint16_t port, event_base* base) {
     uint32_t p = port;
-    while (true) {
+    // One pass over the whole port range; when nothing binds, the host TCP port stays closed.
+    for (uint32_t tries = 0; tries < kMaxPortNumber && m_listener == nullptr; ++tries) {
         sockaddr_in sin{};
         sin.sin_family = AF_INET;
         sin.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -291,11 +293,15 @@ bool CLibevent::createTcp(uint16_t port, event_base* base) {
         }
         p = p >= kMaxPortNumber ? 1 : p + 1;
     }
-    sockaddr_in bound{};
-    socklen_t len = sizeof(bound);
-    getsockname(evconnlistener_get_fd(m_listener), reinterpret_cast<sockaddr*>(&bound), &len);
-    m_tcpPort.store(ntohs(bound.sin_port));
-    spdlog::info("host tcp server listening on port {}", m_tcpPort.load());
+    if (m_listener == nullptr) {
+        spdlog::error("createTcp: no port of the range could be bound; the host TCP port stays closed");
+    } else {
+        sockaddr_in bound{};
+        socklen_t len = sizeof(bound);
+        getsockname(evconnlistener_get_fd(m_listener), reinterpret_cast<sockaddr*>(&bound), &len);
+        m_tcpPort.store(ntohs(bound.sin_port));
+        spdlog::info("host tcp server listening on port {}", m_tcpPort.load());
+    }
     std::signal(SIGPIPE, SIG_IGN);
     m_signalEvent = evsignal_new(base, SIGINT, &signal_cb, base);
     // A service manager stops with SIGTERM: the same orderly road as an interrupt.
@@ -305,7 +311,7 @@ bool CLibevent::createTcp(uint16_t port, event_base* base) {
         spdlog::info("Could not create/add a signal event!\n");
         std::exit(1);
     }
-    return true;
+    return m_listener != nullptr;
 }
 
 void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
@@ -369,8 +375,10 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     event_base_dispatch(m_base);
     m_running.store(false);
 
-    evconnlistener_free(m_listener);
-    m_listener = nullptr;
+    if (m_listener != nullptr) {
+        evconnlistener_free(m_listener);
+        m_listener = nullptr;
+    }
     event_free(m_signalEvent);
     m_signalEvent = nullptr;
     event_free(m_termEvent);
@@ -468,8 +476,9 @@ void CLibevent::cutFrames(tagSTcpClientContext* context) {
             spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
             spdlog::debug("H2AA2H -> high:0x{:02x} low:0x{:02x} sub:0x{:02x} len:{}", p[1], p[0], p[2], len);
             spdlog::debug("tcpPacking bufferSize: {}", len);
-            if (m_udpServer != nullptr) {
-                m_udpServer->send(p, len);
+            if (m_udpServer != nullptr && m_udpServer->debuggerCount() > 0) {
+                const std::vector<uint8_t> copy = hostframe::copyWithSecretsMasked(p, len);
+                m_udpServer->send(copy.data(), copy.size());
             }
             auto frame = std::make_shared<SFrameWrapper>();
             frame->interface.bev = context->bev;
@@ -550,7 +559,8 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
         if (frame->interface.connection != 0 && frame->interface.connection != it->second->serial) {
             // The connection the frame answers has gone and a new one got its buffered event's
             // address: the answer is not for this host.
-            spdlog::warn("tcp-life sendDataToHost answer for a closed connection dropped: {}", frame->toString());
+            spdlog::warn("tcp-life sendDataToHost answer for a closed connection dropped: {}",
+                         frame->toString());
             return;
         }
         if (!it->second->enabled) {
@@ -568,7 +578,8 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
     bool tooSlow = false;
     size_t pending = evbuffer_get_length(bufferevent_get_output(bev));
     if (pending + frame->bufferSize > kMaxClientOutputBytes) {
-        spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled", pending);
+        spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled",
+                      pending);
         tooSlow = true;
     } else {
         int ret = bufferevent_write(bev, frame->data.get(), frame->bufferSize);

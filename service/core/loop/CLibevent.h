@@ -108,8 +108,9 @@ class CLibevent {
     static constexpr size_t kMaxClientOutputBytes = 16u * 1024 * 1024;
     static constexpr std::chrono::seconds kDeferredFree{20};
 
-    static uint16_t m_calibrateDownInterval;
-    static uint16_t m_calibrateUpInterval;
+    // Set by the UDP and query handlers, read by the pacing of other threads.
+    static std::atomic<uint16_t> m_calibrateDownInterval;
+    static std::atomic<uint16_t> m_calibrateUpInterval;
 
     CLibevent();
     ~CLibevent();

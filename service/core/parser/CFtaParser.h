@@ -16,7 +16,9 @@ class CFtaParser : public CAbstractParser {
     static constexpr std::chrono::milliseconds kTick{200};
 
     static CFtaParser* getInstance();
-    static void releaseInstance() { getInstance()->stopTimeOutTimer(); }
+    // The instance is a function-local static that may already be gone when the data manager is
+    // destroyed; its timer ends with the raw link (stopTimeOutTimer) or with the instance.
+    static void releaseInstance() {}
 
     ~CFtaParser() override;
     void setInputFrame(std::shared_ptr<SFrameWrapper> frame) override {

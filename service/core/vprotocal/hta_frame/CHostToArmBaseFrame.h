@@ -32,8 +32,8 @@ using EFpgaParam = int32_t;
 class CHostToArmBaseFrame : public CBaseFrame {
   public:
     static constexpr uint16_t kCmdLoginSwitch = 0x0012;
-    static constexpr uint16_t kCmdLogin = 0x0013;
-    static constexpr uint16_t kCmdChangeAccount = 0x0014;
+    static constexpr uint16_t kCmdLogin = hostframe::kCmdLogin;
+    static constexpr uint16_t kCmdChangeAccount = hostframe::kCmdChangeAccount;
     static constexpr uint16_t kCmdSetClock = 0x0016;
     static constexpr uint16_t kCmdBroadcast = hostframe::kCmdBroadcast;
     static constexpr uint16_t kFirstOtherGroupCmd = 0x0100;

@@ -31,12 +31,10 @@ void CSaveProcessorParamThread::setParamReadyGate(std::function<bool()> gate) {
 }
 
 bool CSaveProcessorParamThread::paramReady() {
-    std::function<bool()> gate;
-    {
-        std::lock_guard<std::mutex> lock(g_gateMutex);
-        gate = g_paramReadyGate;
-    }
-    return gate && gate();
+    // Asked under the lock, so the owner of the gate cannot go (it clears the gate first) while a
+    // call is under way. The gate only reads a flag.
+    std::lock_guard<std::mutex> lock(g_gateMutex);
+    return g_paramReadyGate && g_paramReadyGate();
 }
 
 void CSaveProcessorParamThread::setParamItemNew(const SStoreParamItem& item) {
