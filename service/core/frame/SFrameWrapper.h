@@ -65,8 +65,8 @@ struct tagSInterface {
     uint64_t connection = 0;
 
     bool operator==(const tagSInterface& o) const {
-        return fd == o.fd && std::memcmp(addr, o.addr, kAddrSize) == 0 && bev == o.bev && source == o.source &&
-               connection == o.connection;
+        return fd == o.fd && std::memcmp(addr, o.addr, kAddrSize) == 0 && bev == o.bev &&
+               source == o.source && connection == o.connection;
     }
     bool operator!=(const tagSInterface& o) const { return !(*this == o); }
     bool operator<(const tagSInterface& o) const {
