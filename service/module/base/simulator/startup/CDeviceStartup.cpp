@@ -211,4 +211,5 @@ void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
 
 void deviceStartup::stop() {
     CDeviceStarting::requestStop();
+    CParamInitWorker::stopBackgroundTasks();
 }
