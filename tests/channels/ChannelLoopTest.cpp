@@ -376,23 +376,6 @@ int boundUdp(const char* ip, uint16_t& port) {
     return fd;
 }
 
-int tcpFrom(const char* ip, uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, ip, &local.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 Bytes recvSome(int fd, size_t n, int timeoutMs = 3000) {
     Bytes out;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -441,7 +424,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
 
     // A host that declares itself the relay client from an address that is not the partner's is
     // recorded as such and mirrors nothing; nor does the partner while none is configured.
-    int impostorTcp = tcpFrom("127.0.0.4", loop().getTcpPort());
+    int impostorTcp = looptest::tcpFrom("127.0.0.4", loop().getTcpPort());
     ASSERT_GE(impostorTcp, 0);
     ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 1; }));
     bufferevent* impostorBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);
@@ -450,7 +433,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
     EXPECT_TRUE(loop().isMatchTcpClientSource(impostorBev, EInterfaceSource_OtherTrellanService));
 
     // The partner device's service connects from 127.0.0.2 and declares itself.
-    int partnerTcp = tcpFrom("127.0.0.2", loop().getTcpPort());
+    int partnerTcp = looptest::tcpFrom("127.0.0.2", loop().getTcpPort());
     ASSERT_GE(partnerTcp, 0);
     ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 2; }));
     bufferevent* partnerBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);

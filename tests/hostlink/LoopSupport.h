@@ -36,6 +36,27 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {
     return cond();
 }
 
+// A TCP connection to a loopback port from the given local address (any when null); -1 when it
+// cannot be made.
+inline int tcpFrom(const char* localIp, uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (localIp != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, localIp, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class TcpClient {
   public:
     bool connectTo(uint16_t port, int timeoutMs = 5000) {

@@ -147,25 +147,11 @@ TEST_F(Reassembly, CollectionsOfGoneConnectionsOrSilentSendersAreDropped) {
 TEST_F(Reassembly, PacketsThatDisagreeOnTheirSplitHeaderDropTheCollection) {
     Split s;
     auto clean = makePackets(s, payloadOf(3000), 1200);
-    auto growLastSplitHeader = [](std::vector<std::vector<uint8_t>> p) {
-        auto& last = p.back();
-        last.insert(last.begin() + 16 + 32, 400, 0xAB);
-        bytes::putLE16(last.data() + 16, 32 + 400);
-        bytes::putLE16(last.data() + 3, static_cast<uint16_t>(last.size()));
-        uint32_t total = 0;
-        for (const auto& q : p) {
-            total += static_cast<uint32_t>(q.size());
-        }
-        for (auto& q : p) {
-            bytes::putLE32(q.data() + 16 + 4, total);
-        }
-        return p;
-    };
     auto otherTotal = clean;
     bytes::putLE32(otherTotal[1].data() + 16 + 4, bytes::getLE32(clean[1].data() + 16 + 4) + 1);
     auto otherCount = clean;
     bytes::putLE16(otherCount[2].data() + 16 + 8, 4);
-    for (const auto& bad : {growLastSplitHeader(clean), otherTotal, otherCount}) {
+    for (const auto& bad : {withLongerLastSplitHeader(clean, 400), otherTotal, otherCount}) {
         bool done = false;
         for (const auto& p : bad) {
             done = feed(p, connA) || done;

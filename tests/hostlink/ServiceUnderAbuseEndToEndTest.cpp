@@ -30,25 +30,6 @@ const Bytes kBeatAnswer = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
 constexpr size_t kAnswer0060Size = 308;
 constexpr uint16_t kSingleAnswer = 0x00F1;
 
-int connectFrom(const char* localIp, uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (localIp != nullptr) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, localIp, &local.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void sendAll(int fd, const Bytes& b) {
     size_t at = 0;
     while (at < b.size()) {
@@ -112,20 +93,7 @@ bool isAnswerTo0060(const Bytes& f) {
 // Three packets of one command whose last packet announces a longer split header than the others:
 // sized from the last packet, the earlier ones would be copied past the end of the buffer.
 std::vector<Bytes> disagreeingPackets() {
-    Split s;
-    auto packets = makePackets(s, payloadOf(300), 100);
-    auto& last = packets.back();
-    last.insert(last.begin() + 16 + 32, 200, 0xAB);
-    bytes::putLE16(last.data() + 16, 32 + 200);
-    bytes::putLE16(last.data() + 3, static_cast<uint16_t>(last.size()));
-    uint32_t total = 0;
-    for (const auto& p : packets) {
-        total += static_cast<uint32_t>(p.size());
-    }
-    for (auto& p : packets) {
-        bytes::putLE32(p.data() + 16 + 4, total);
-    }
-    return packets;
+    return withLongerLastSplitHeader(makePackets(Split{}, payloadOf(300), 100), 200);
 }
 
 // Whether the peer has closed the connection (EOF or reset) within the time.
@@ -226,7 +194,7 @@ TEST(ServiceUnderAbuse, OnlyTheConfiguredPartnerReceivesTheMirrorOfOtherHostsByt
     declare.command = 0x0082;
     declare.payload = {13, 0, 0, 0, 0};
     auto declareRelay = [&](const char* ip) {
-        int fd = connectFrom(ip, service.tcpPort);
+        int fd = looptest::tcpFrom(ip, service.tcpPort);
         if (fd < 0) {
             return fd;
         }
@@ -268,7 +236,7 @@ TEST(ServiceUnderAbuse, SilentClientsAreDisabledAndReleased) {
     std::vector<int> fds;
     std::vector<std::chrono::steady_clock::time_point> lastByte;
     for (int i = 0; i < kClients; ++i) {
-        int fd = connectFrom(nullptr, service.tcpPort);
+        int fd = looptest::tcpFrom(nullptr, service.tcpPort);
         ASSERT_GE(fd, 0);
         sendAll(fd, kBeat);
         lastByte.push_back(std::chrono::steady_clock::now());
@@ -301,7 +269,7 @@ TEST(ServiceUnderAbuse, BurstsOfShortBadConnectionsNeverStopThePortFromAccepting
             std::mt19937 rng(static_cast<uint32_t>(t + 1));
             const uint16_t lengths[] = {0, 1, 15, 17, 65535};
             for (int i = 0; i < kConnectionsEach; ++i) {
-                int fd = connectFrom(nullptr, service.tcpPort);
+                int fd = looptest::tcpFrom(nullptr, service.tcpPort);
                 if (fd < 0) {
                     continue;
                 }
@@ -385,7 +353,7 @@ void loadThenStop(int signal) {
     std::vector<std::thread> threads;
     for (int p = 0; p < kPipelines; ++p) {
         threads.emplace_back([&] {
-            int fd = connectFrom(nullptr, service.tcpPort);
+            int fd = looptest::tcpFrom(nullptr, service.tcpPort);
             if (fd < 0) {
                 return;
             }
@@ -411,7 +379,7 @@ void loadThenStop(int signal) {
     for (int c = 0; c < kChurnThreads; ++c) {
         threads.emplace_back([&] {
             for (int i = 0; i < kChurners / kChurnThreads; ++i) {
-                int fd = connectFrom(nullptr, service.tcpPort);
+                int fd = looptest::tcpFrom(nullptr, service.tcpPort);
                 if (fd < 0) {
                     continue;
                 }

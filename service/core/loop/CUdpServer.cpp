@@ -81,13 +81,7 @@ void CUdpServer::run() {
     spdlog::debug("{}/{} enter loop", "CUdpServer", "run");
     int fd = createUdpSocket(m_port);
     if (fd < 0) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopEvent != nullptr) {
-            event_free(m_stopEvent);
-            m_stopEvent = nullptr;
-        }
-        event_base_free(m_base);
-        m_base = nullptr;
+        freeLoop();
         return;
     }
     m_readEvent = event_new(m_base, fd, EV_READ | EV_PERSIST, &CUdpServer::udpReadCallback, this);
@@ -98,6 +92,10 @@ void CUdpServer::run() {
     event_free(m_readEvent);
     m_readEvent = nullptr;
     spdlog::debug("{}/{} exit loop", "CUdpServer", "run");
+    freeLoop();
+}
+
+void CUdpServer::freeLoop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopEvent != nullptr) {
         event_free(m_stopEvent);
