@@ -376,27 +376,6 @@ int boundUdp(const char* ip, uint16_t& port) {
     return fd;
 }
 
-Bytes recvSome(int fd, size_t n, int timeoutMs = 3000) {
-    Bytes out;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (out.size() < n) {
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-                .count());
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
-            break;
-        }
-        uint8_t buf[4096];
-        ssize_t r = ::recv(fd, buf, sizeof(buf), 0);
-        if (r <= 0) {
-            break;
-        }
-        out.insert(out.end(), buf, buf + r);
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpgaFrames) {
@@ -419,7 +398,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
     const Bytes version = looptest::textBytes("rk-ver");
     sendTo(stranger, announce);
     sendTo(stranger, version);
-    ASSERT_FALSE(recvSome(stranger, 1).empty());
+    ASSERT_FALSE(looptest::readSome(stranger, 1).empty());
     EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
 
     // A host that declares itself the relay client from an address that is not the partner's is
@@ -453,11 +432,11 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
         }
         sendTo(partnerUdp, announce);
         sendTo(partnerUdp, version);
-        ASSERT_FALSE(recvSome(partnerUdp, 1).empty());
+        ASSERT_FALSE(looptest::readSome(partnerUdp, 1).empty());
         EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
         EXPECT_FALSE(relay->isConnected());
-        EXPECT_TRUE(recvSome(impostorTcp, 1, 300).empty());
-        EXPECT_TRUE(recvSome(partnerTcp, 1, 100).empty());
+        EXPECT_TRUE(looptest::readSome(impostorTcp, 1, 300).empty());
+        EXPECT_TRUE(looptest::readSome(partnerTcp, 1, 100).empty());
     }
 
     CConnectOtherTrellanService::setConfiguredPartner("127.0.0.2");
@@ -466,7 +445,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
     ASSERT_TRUE(looptest::waitFor([&] { return relay->peerAddress().toString() == "127.0.0.2"; }));
     sendTo(stranger, announce);
     sendTo(stranger, version);
-    ASSERT_FALSE(recvSome(stranger, 1).empty());
+    ASSERT_FALSE(looptest::readSome(stranger, 1).empty());
     EXPECT_EQ(relay->peerAddress().toString(), "127.0.0.2") << "a stranger took over the relay";
 
     // Host bytes: the chunk that finds the relay client is not mirrored, the next ones are.
@@ -477,12 +456,13 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
     ASSERT_EQ(host.read(8).size(), 8u);
     ASSERT_TRUE(looptest::waitFor([&] { return relay->isConnected(); }));
     host.send(beat);
-    EXPECT_EQ(recvSome(partnerTcp, 8), beat);
-    EXPECT_TRUE(recvSome(impostorTcp, 1, 300).empty()) << "only the partner's address gets the mirror";
+    EXPECT_EQ(looptest::readSome(partnerTcp, 8), beat);
+    EXPECT_TRUE(looptest::readSome(impostorTcp, 1, 300).empty())
+        << "only the partner's address gets the mirror";
 
     // An FPGA frame from the raw link goes to the partner by UDP, wrapped.
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 7));
-    Bytes mirror = recvSome(partnerUdp, 1);
+    Bytes mirror = looptest::readSome(partnerUdp, 1);
     ASSERT_EQ(mirror.size(), 62u);
     EXPECT_EQ(bytes::getLE16(mirror.data()), 0x0082);
     EXPECT_EQ(mirror[2], 0x01);
@@ -496,7 +476,7 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpga
     ::close(partnerTcp);
     ASSERT_TRUE(looptest::waitFor([&] { return !relay->isConnected(); }));
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 8));
-    EXPECT_TRUE(recvSome(partnerUdp, 1, 300).empty());
+    EXPECT_TRUE(looptest::readSome(partnerUdp, 1, 300).empty());
     ::close(partnerUdp);
     ::close(stranger);
     ::close(impostorTcp);

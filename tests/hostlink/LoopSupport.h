@@ -57,6 +57,32 @@ inline int tcpFrom(const char* localIp, uint16_t port) {
     return fd;
 }
 
+// Reads from a descriptor until `n` bytes are in, the peer closes or the time is up. A stream is
+// read no further than `n` bytes; a datagram socket gives whole datagrams.
+inline std::vector<uint8_t> readSome(int fd, size_t n, int timeoutMs = 3000) {
+    int type = 0;
+    socklen_t typeLen = sizeof(type);
+    const bool datagrams = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 && type == SOCK_DGRAM;
+    std::vector<uint8_t> out;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (out.size() < n) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+            break;
+        }
+        uint8_t buf[4096];
+        ssize_t r = ::read(fd, buf, datagrams ? sizeof(buf) : std::min(sizeof(buf), n - out.size()));
+        if (r <= 0) {
+            break;
+        }
+        out.insert(out.end(), buf, buf + r);
+    }
+    return out;
+}
+
 class TcpClient {
   public:
     bool connectTo(uint16_t port, int timeoutMs = 5000) {

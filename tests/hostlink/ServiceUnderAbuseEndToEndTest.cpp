@@ -48,31 +48,9 @@ void resetClose(int fd) {
     ::close(fd);
 }
 
-// Reads from a descriptor until `n` bytes are in, the peer closes or the time is up.
-Bytes readSome(int fd, size_t n, int timeoutMs) {
-    Bytes out;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (out.size() < n) {
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-                .count());
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
-            break;
-        }
-        uint8_t buf[4096];
-        ssize_t r = ::read(fd, buf, std::min(sizeof(buf), n - out.size()));
-        if (r <= 0) {
-            break;
-        }
-        out.insert(out.end(), buf, buf + r);
-    }
-    return out;
-}
-
 // One host frame cut by its length field.
 Bytes readFrame(int fd, int timeoutMs = 20000) {
-    Bytes head = readSome(fd, 5, timeoutMs);
+    Bytes head = looptest::readSome(fd, 5, timeoutMs);
     if (head.size() < 5) {
         return head;
     }
@@ -80,7 +58,7 @@ Bytes readFrame(int fd, int timeoutMs = 20000) {
     if (len < 5) {
         return head;
     }
-    Bytes rest = readSome(fd, len - 5, timeoutMs);
+    Bytes rest = looptest::readSome(fd, len - 5, timeoutMs);
     head.insert(head.end(), rest.begin(), rest.end());
     return head;
 }
@@ -218,11 +196,12 @@ TEST(ServiceUnderAbuse, OnlyTheConfiguredPartnerReceivesTheMirrorOfOtherHostsByt
     for (int i = 0; i < 50 && mirrored.size() < kBeat.size(); ++i) {
         host.send(kBeat);
         ASSERT_EQ(host.read(8, 20000), kBeatAnswer);
-        Bytes more = readSome(partner, kBeat.size() - mirrored.size(), 200);
+        Bytes more = looptest::readSome(partner, kBeat.size() - mirrored.size(), 200);
         mirrored.insert(mirrored.end(), more.begin(), more.end());
     }
     EXPECT_EQ(mirrored, kBeat) << "the configured partner receives the host's bytes";
-    EXPECT_TRUE(readSome(impostor, 1, 500).empty()) << "a relay client from elsewhere receives nothing";
+    EXPECT_TRUE(looptest::readSome(impostor, 1, 500).empty())
+        << "a relay client from elsewhere receives nothing";
     ::close(impostor);
     ::close(partner);
     EXPECT_EQ(service.stop(), 0);
@@ -240,7 +219,7 @@ TEST(ServiceUnderAbuse, SilentClientsAreDisabledAndReleased) {
         ASSERT_GE(fd, 0);
         sendAll(fd, kBeat);
         lastByte.push_back(std::chrono::steady_clock::now());
-        ASSERT_EQ(readSome(fd, 8, 20000), kBeatAnswer);
+        ASSERT_EQ(looptest::readSome(fd, 8, 20000), kBeatAnswer);
         fds.push_back(fd);
     }
     for (int i = 0; i < kClients; ++i) {
