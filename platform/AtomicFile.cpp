@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,30 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+constexpr const char* kTempInfix = ".tmp.";
+
+std::string tempPrefix(const std::string& path) {
+    return path + kTempInfix;
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+    std::filesystem::path target(path);
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = target.filename().string() + kTempInfix;
+    const std::string own = prefix + std::to_string(::getpid()) + ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.rfind(own, 0) != 0 && it->is_regular_file(ec)) {
+            std::error_code removeError;
+            std::filesystem::remove(it->path(), removeError);
+        }
+    }
+}
 
 bool writeFileAtomic(const std::string& path, std::string_view content, unsigned mode) {
     std::error_code ec;
@@ -15,8 +41,9 @@ bool writeFileAtomic(const std::string& path, std::string_view content, unsigned
     if (target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), ec);
     }
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    static std::atomic<uint64_t> sequence{0};
+    const std::string tmp = tempPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(++sequence);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         return false;
     }

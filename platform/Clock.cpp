@@ -25,6 +25,20 @@ bool RealClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex
 ManualClock::ManualClock()
     : m_steadyBase(std::chrono::steady_clock::now()), m_wallBase(std::chrono::system_clock::now()) {}
 
+ManualClock::~ManualClock() {
+    IClock* self = this;
+    g_clock.compare_exchange_strong(self, &g_realClock);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_retired = true;
+    }
+    m_moved.notify_all();
+    while (m_sleepers.load() > 0) {
+        m_moved.notify_all();
+        std::this_thread::sleep_for(kManualPoll);
+    }
+}
+
 IClock::SteadyTime ManualClock::now() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_steadyBase + m_offset;
@@ -40,7 +54,7 @@ void ManualClock::sleepFor(std::chrono::nanoseconds duration) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto deadline = m_offset + duration;
     auto entry = m_deadlines.insert(deadline);
-    m_moved.wait(lock, [&] { return m_offset >= deadline; });
+    m_moved.wait(lock, [&] { return m_offset >= deadline || m_retired; });
     m_deadlines.erase(entry);
     --m_sleepers;
 }
@@ -55,7 +69,11 @@ bool ManualClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mut
     }
     auto deadline = now() + duration;
     bool result = stop();
-    while (!result && now() < deadline) {
+    auto retired = [this] {
+        std::lock_guard<std::mutex> own(m_mutex);
+        return m_retired;
+    };
+    while (!result && now() < deadline && !retired()) {
         cv.wait_for(lock, kManualPoll);
         result = stop();
     }

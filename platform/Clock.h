@@ -49,6 +49,10 @@ class RealClock : public IClock {
 class ManualClock : public IClock {
   public:
     ManualClock();
+    // Process-wide threads (timers, the save thread) may be waiting on it when a test ends: it is
+    // taken out if still installed, its waiters are released to look at the clock again, and it
+    // waits until none is inside before it goes.
+    ~ManualClock() override;
     SteadyTime now() const override;
     WallTime wallNow() const override;
     void sleepFor(std::chrono::nanoseconds duration) override;
@@ -73,6 +77,7 @@ class ManualClock : public IClock {
     SteadyTime m_steadyBase;
     WallTime m_wallBase;
     std::atomic<int> m_sleepers{0};
+    bool m_retired = false;
     std::multiset<std::chrono::nanoseconds> m_deadlines;
 };
 

@@ -13,9 +13,22 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Loopback and process tests share the machine with every other test at once; a test that fails is
-# run once more, and its first failure stays in the output.
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" --timeout 300
+
+# The programs whose tests run threads, built with ThreadSanitizer and run as one process each.
+# Any report fails the script; the suppressions file names third-party code only. The host-link and
+# runtime programs join once the service's own exit is free of races (threads still running while
+# process-wide objects are destroyed).
+TSAN_BUILD=build/tsan
+TSAN_SUPPRESSIONS="$(pwd)/scripts/tsan.supp"
+TSAN_PROGRAMS=(test_channels test_worker test_timer test_devicedata test_threads)
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_TSAN=ON -DTRELLAN_BENCH=OFF >/dev/null
+cmake --build "$TSAN_BUILD" -j "$(nproc)" --target "${TSAN_PROGRAMS[@]}"
+for program in "${TSAN_PROGRAMS[@]}"; do
+  (cd "$TSAN_BUILD/tests" && DEVICE_EMULATED=1 \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$TSAN_SUPPRESSIONS" \
+    "./$program")
+done
 
 # The fuzz targets, one per outside input, where clang (libFuzzer) is at hand: a build of their
 # own, then a bounded run of each over its seed corpus (about 3.5 minutes in all). A crash, hang,

@@ -92,12 +92,15 @@ int main(int argc, char** argv) {
     CSingleton<CLibevent>::getInstance().run(CLibevent::tcpPortFromEnvironment(CLibevent::kDefaultTcpPort),
                                              static_cast<uint32_t>(consoleParam->getPort()));
 
-    // The one-second tick reaches process-wide data that static destruction frees: it stops here,
-    // and the pause lets a tick in progress end.
+    // SIGINT and SIGTERM both end the loop, and input with it. The one-second tick reaches
+    // process-wide data that static destruction frees: it stops here, and the pause lets a tick in
+    // progress end. Then the data manager stops between frames and the threads write what is
+    // pending and are joined, all before any process-wide object is destroyed.
     auto& tick = CSingleton<CTimer1s>::getInstance();
     tick.stopTimer(tick.timerId());
     deviceStartup::stop();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    CCenterManager::getInstance().stopThreads();
     spdlog::info("TrellanService exited!!!\n");
     theApp.unInit();
     return 0;

@@ -70,7 +70,7 @@ bool EmulatedPowerMcu::read(uint8_t* data, size_t len) {
         std::copy(m_status, m_status + std::min(len, kStatusSize), data);
         return true;
     }
-    if (m_selected == kPluggingRegister) {
+    if (m_selected == kPluggingRegister || m_selected == kModeReadRegister) {
         std::fill(data, data + len, 0);
         if (len > 0) {
             data[0] = m_plugging;

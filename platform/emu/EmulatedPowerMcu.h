@@ -18,6 +18,8 @@ class EmulatedPowerMcu : public IEmulatedI2cDevice {
     static constexpr uint8_t kFrameRegister = 0x06;
     static constexpr uint8_t kStatusRegister = 0x0A;
     static constexpr uint8_t kPluggingRegister = 0x0B;
+    // The power-on mode as the controller reports it back: the plugging setting last written.
+    static constexpr uint8_t kModeReadRegister = 0x0E;
     static constexpr size_t kStatusSize = 32;
     static constexpr const char* kLogName = "power-mcu.log";
     static constexpr const char* kKind = "powerMcu";

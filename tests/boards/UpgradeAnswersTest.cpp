@@ -270,3 +270,20 @@ TEST_F(UpgradeAnswers, ForecastWhileAnUpgradeRunsLeavesItAlone) {
     manager->eventDone(runningList.front());
     EXPECT_FALSE(manager->isUpgrading());
 }
+
+// The host may announce and send far more than the kept copy of a query; the selection behind
+// 00d6 is read only as far as that copy reaches.
+TEST_F(UpgradeAnswers, LongSelectionIsReadOnlyAsFarAsTheKeptCopy) {
+    chassis->add(new Card(0x1001));
+    std::vector<std::vector<uint8_t>> records(200, target(0x1001, 33, 1, 0, 255));
+    HostFrame f = queryFrame(0x00D6);
+    auto sel = selection(200, 255, records);
+    f.payload.insert(f.payload.end(), sel.begin(), sel.end());
+    auto handler = CObjectFactory::createSharedPtrObject<CHostToArmFrame000100>("CHostToArmFrame000100");
+    ASSERT_NE(handler, nullptr);
+    handler->setFrameWrapper(f.wrapper());
+    EXPECT_EQ(handler->getSentDetectLength(), CHostToArmFrame000100::kRequestCopySize - 16);
+    auto answers = handler->process();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(bytes::getLE16(answers[0]->data.get() + 8 + 4), 0x00D6);
+}

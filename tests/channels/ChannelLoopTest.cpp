@@ -376,47 +376,9 @@ int boundUdp(const char* ip, uint16_t& port) {
     return fd;
 }
 
-int tcpFrom(const char* ip, uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, ip, &local.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-Bytes recvSome(int fd, size_t n, int timeoutMs = 3000) {
-    Bytes out;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (out.size() < n) {
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-                .count());
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
-            break;
-        }
-        uint8_t buf[4096];
-        ssize_t r = ::recv(fd, buf, sizeof(buf), 0);
-        if (r <= 0) {
-            break;
-        }
-        out.insert(out.end(), buf, buf + r);
-    }
-    return out;
-}
-
 }  // namespace
 
-TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFpgaFrames) {
+TEST_F(ServiceLoop, RelayTakesOnlyTheConfiguredPartnerAndMirrorsHostBytesAndFpgaFrames) {
     CConnectOtherTrellanService::setConfiguredPartner("");
     CConnectOtherTrellanService* relay = loop().getRelay();
     ASSERT_NE(relay, nullptr);
@@ -436,13 +398,23 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     const Bytes version = looptest::textBytes("rk-ver");
     sendTo(stranger, announce);
     sendTo(stranger, version);
-    ASSERT_FALSE(recvSome(stranger, 1).empty());
+    ASSERT_FALSE(looptest::readSome(stranger, 1).empty());
     EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
 
-    // The partner device's service connects from 127.0.0.2 and declares itself.
-    int partnerTcp = tcpFrom("127.0.0.2", loop().getTcpPort());
-    ASSERT_GE(partnerTcp, 0);
+    // A host that declares itself the relay client from an address that is not the partner's is
+    // recorded as such and mirrors nothing; nor does the partner while none is configured.
+    int impostorTcp = looptest::tcpFrom("127.0.0.4", loop().getTcpPort());
+    ASSERT_GE(impostorTcp, 0);
     ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 1; }));
+    bufferevent* impostorBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);
+    ASSERT_NE(impostorBev, nullptr);
+    loop().setTcpClientSource(impostorBev, EInterfaceSource_OtherTrellanService, 0, 0);
+    EXPECT_TRUE(loop().isMatchTcpClientSource(impostorBev, EInterfaceSource_OtherTrellanService));
+
+    // The partner device's service connects from 127.0.0.2 and declares itself.
+    int partnerTcp = looptest::tcpFrom("127.0.0.2", loop().getTcpPort());
+    ASSERT_GE(partnerTcp, 0);
+    ASSERT_TRUE(looptest::waitFor([&] { return loop().registeredClientCount() == 2; }));
     bufferevent* partnerBev = loop().getTcpClientContextBev(EInterfaceSource_Undeclared);
     ASSERT_NE(partnerBev, nullptr);
     loop().setTcpClientSource(partnerBev, EInterfaceSource_OtherTrellanService, 0, 0);
@@ -450,12 +422,30 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     uint16_t partnerUdpPort = 0;
     int partnerUdp = boundUdp("127.0.0.2", partnerUdpPort);
     relay->setPeerPort(partnerUdpPort);
+    {
+        looptest::TcpClient host;
+        ASSERT_TRUE(host.connectTo(loop().getTcpPort()));
+        const Bytes beat = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
+        for (int i = 0; i < 3; ++i) {
+            host.send(beat);
+            ASSERT_EQ(host.read(8).size(), 8u);
+        }
+        sendTo(partnerUdp, announce);
+        sendTo(partnerUdp, version);
+        ASSERT_FALSE(looptest::readSome(partnerUdp, 1).empty());
+        EXPECT_EQ(relay->peerAddress().toString(), "0.0.0.0");
+        EXPECT_FALSE(relay->isConnected());
+        EXPECT_TRUE(looptest::readSome(impostorTcp, 1, 300).empty());
+        EXPECT_TRUE(looptest::readSome(partnerTcp, 1, 100).empty());
+    }
+
+    CConnectOtherTrellanService::setConfiguredPartner("127.0.0.2");
     sendTo(stranger, announce);
     sendTo(partnerUdp, announce);
     ASSERT_TRUE(looptest::waitFor([&] { return relay->peerAddress().toString() == "127.0.0.2"; }));
     sendTo(stranger, announce);
     sendTo(stranger, version);
-    ASSERT_FALSE(recvSome(stranger, 1).empty());
+    ASSERT_FALSE(looptest::readSome(stranger, 1).empty());
     EXPECT_EQ(relay->peerAddress().toString(), "127.0.0.2") << "a stranger took over the relay";
 
     // Host bytes: the chunk that finds the relay client is not mirrored, the next ones are.
@@ -466,14 +456,16 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     ASSERT_EQ(host.read(8).size(), 8u);
     ASSERT_TRUE(looptest::waitFor([&] { return relay->isConnected(); }));
     host.send(beat);
-    EXPECT_EQ(recvSome(partnerTcp, 8), beat);
+    EXPECT_EQ(looptest::readSome(partnerTcp, 8), beat);
+    EXPECT_TRUE(looptest::readSome(impostorTcp, 1, 300).empty())
+        << "only the partner's address gets the mirror";
 
     // An FPGA frame from the raw link goes to the partner by UDP, wrapped.
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 7));
-    Bytes mirror = recvSome(partnerUdp, 1);
+    Bytes mirror = looptest::readSome(partnerUdp, 1);
     // The announcement is a discovery probe as well: its answers may come first.
     while (mirror.size() == 47u && mirror[0] == 0xEA) {
-        mirror = recvSome(partnerUdp, 1);
+        mirror = looptest::readSome(partnerUdp, 1);
     }
     ASSERT_EQ(mirror.size(), 62u);
     EXPECT_EQ(bytes::getLE16(mirror.data()), 0x0082);
@@ -488,7 +480,9 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     ::close(partnerTcp);
     ASSERT_TRUE(looptest::waitFor([&] { return !relay->isConnected(); }));
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 8));
-    EXPECT_TRUE(recvSome(partnerUdp, 1, 300).empty());
+    EXPECT_TRUE(looptest::readSome(partnerUdp, 1, 300).empty());
     ::close(partnerUdp);
     ::close(stranger);
+    ::close(impostorTcp);
+    CConnectOtherTrellanService::setConfiguredPartner("");
 }

@@ -14,6 +14,8 @@ namespace {
 class InspectableLanThread : public CFpgaLanOutputThread {
   public:
     InspectableLanThread() : CFpgaLanOutputThread("CFpgaLanOutputThread") {}
+    // The timer thread calls virtual hooks: it is joined before destruction begins.
+    void stopTimers() { stopTimerThread(); }
     size_t pending() {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         size_t n = 0;
@@ -73,6 +75,7 @@ TEST(FpgaLanOutputThread, DetectionFramesAreDroppedWhileTransparentTrafficWaits)
     EXPECT_EQ(thread.fpgaLanOutputToRcvEnumToString(OTH_INCOMPATIBLE_AUTODETECT_RCV),
               "OTH_INCOMPATIBLE_AUTODETECT_RCV");
     EXPECT_EQ(thread.fpgaLanOutputToRcvEnumToString(static_cast<EFpgaLanOutputToRcv>(7)), "");
+    thread.stopTimers();
 }
 
 TEST(FpgaLanOutputThread, AutoDetectionReturnsSixSecondsAfterTheLastTransparentFrame) {
@@ -91,6 +94,7 @@ TEST(FpgaLanOutputThread, AutoDetectionReturnsSixSecondsAfterTheLastTransparentF
         EXPECT_EQ(thread.getOthToRcvMode(), OTH_INCOMPATIBLE_AUTODETECT_RCV);
         clock.advanceInSteps(std::chrono::milliseconds(2400), std::chrono::milliseconds(200));
         EXPECT_TRUE(looptest::waitFor([&] { return thread.getOthToRcvMode() == OTH_AUTODETECT_RCV; }));
+        thread.stopTimers();
     }
     platform::setClock(nullptr);
 }

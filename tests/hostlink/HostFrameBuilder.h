@@ -108,6 +108,25 @@ inline std::vector<std::vector<uint8_t>> makePackets(const Split& s, const std::
     return out;
 }
 
+// The same packets with `extra` bytes more in the last packet's split header (and its length and
+// every total adjusted): packets that disagree on their split header length.
+inline std::vector<std::vector<uint8_t>> withLongerLastSplitHeader(std::vector<std::vector<uint8_t>> packets,
+                                                                   size_t extra) {
+    constexpr size_t kSplitAt = 16;
+    auto& last = packets.back();
+    last.insert(last.begin() + kSplitAt + 32, extra, 0xAB);
+    bytes::putLE16(last.data() + kSplitAt, static_cast<uint16_t>(32 + extra));
+    bytes::putLE16(last.data() + 3, static_cast<uint16_t>(last.size()));
+    uint32_t total = 0;
+    for (const auto& p : packets) {
+        total += static_cast<uint32_t>(p.size());
+    }
+    for (auto& p : packets) {
+        bytes::putLE32(p.data() + kSplitAt + 4, total);
+    }
+    return packets;
+}
+
 inline std::vector<uint8_t> payloadOf(size_t n) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) {

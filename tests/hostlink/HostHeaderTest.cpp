@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HostFrameBuilder.h"
 #include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
 #include "utils/crypto/CAES.h"
@@ -286,4 +288,20 @@ TEST(HostHeader, FpgaParameterKindsAreCollectedPerCommand) {
     // The next frame the same (cached) handler takes starts with nothing collected.
     h.setFrameWrapper(HostFrame().wrapper());
     EXPECT_TRUE(CHostToArmBaseFrame::getSendParamFlagToFpga().empty());
+}
+
+// Copies of login and account-change frames that leave the handler show zeros for the payload;
+// every other frame is copied as it is.
+TEST(HostHeader, LoginPayloadsAreMaskedInCopiesThatLeaveTheHandler) {
+    for (uint16_t command : {0x0013, 0x0014, 0x0060}) {
+        HostFrame f;
+        f.command = command;
+        f.payload.assign(40, 0x5A);
+        const auto bytes = f.bytes();
+        const auto copy = hostframe::copyWithSecretsMasked(bytes.data(), bytes.size());
+        ASSERT_EQ(copy.size(), bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 16, copy.begin())) << "header kept";
+        const bool secret = command != 0x0060;
+        EXPECT_EQ(std::count(copy.begin() + 16, copy.end(), 0x5A), secret ? 0 : 40) << std::hex << command;
+    }
 }

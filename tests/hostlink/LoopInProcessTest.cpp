@@ -233,11 +233,11 @@ TEST_F(InProcessLoop, UdpControlCommandsAndFramesAnswerTheSender) {
         auto a = udp.receive();
         EXPECT_EQ(std::string(a.begin(), a.end()), "pellam-speed: error") << bad;
     }
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, before);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), before);
     udp.sendTo(port, looptest::textBytes("pellam-speed: 500"));
     auto ok = udp.receive();
     EXPECT_EQ(std::string(ok.begin(), ok.end()), "pellam-speed:500 OK");
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, 500);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), 500);
 
     udp.sendTo(port, looptest::textBytes("register"));
     auto reg = udp.receive();
@@ -274,7 +274,7 @@ TEST(UdpControl, RegistrationAndSpeedOnlyFromLoopback) {
     server.handleDatagram(reinterpret_cast<const uint8_t*>("register"), 8, remote);
     server.handleDatagram(reinterpret_cast<const uint8_t*>("pellam-speed:7"), 14, remote);
     EXPECT_EQ(server.debuggerCount(), 0u);
-    EXPECT_EQ(CLibevent::m_calibrateDownInterval, before);
+    EXPECT_EQ(CLibevent::m_calibrateDownInterval.load(), before);
 
     // The debug configuration opens them to the network.
     CConfigParamManager* cfg = CCenterManager::getInstance().getConfigParamManager();
@@ -461,11 +461,16 @@ TEST_F(InProcessLoop, AHostThatReadsNothingIsCutOffInsteadOfGrowingMemory) {
 TEST(HostClients, HeartbeatExpiryIsJudgedOnTheMonotonicClock) {
     tagCTcpHeartBeatTimer timer;
     timer.period = CLibevent::kHeartBeatPeriodS;
-    timer.lastRestart =
-        std::chrono::steady_clock::now() - std::chrono::seconds(CLibevent::kHeartBeatPeriodS - 1);
+    auto setLast = [&](std::chrono::steady_clock::duration ago) {
+        timer.lastRestart.store((std::chrono::steady_clock::now() - ago).time_since_epoch().count());
+    };
+    setLast(std::chrono::seconds(CLibevent::kHeartBeatPeriodS - 1));
     EXPECT_FALSE(timer.expire());
-    timer.lastRestart = std::chrono::steady_clock::now() - std::chrono::seconds(CLibevent::kHeartBeatPeriodS);
+    EXPECT_GT(timer.remaining(), std::chrono::milliseconds(500));
+    EXPECT_LE(timer.remaining(), std::chrono::seconds(1));
+    setLast(std::chrono::seconds(CLibevent::kHeartBeatPeriodS));
     EXPECT_TRUE(timer.expire());
+    EXPECT_LE(timer.remaining(), std::chrono::steady_clock::duration::zero());
 }
 
 TEST(ActiveUpload, PushesWaitingForAClientAreBounded) {

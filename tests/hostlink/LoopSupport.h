@@ -36,6 +36,53 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {
     return cond();
 }
 
+// A TCP connection to a loopback port from the given local address (any when null); -1 when it
+// cannot be made.
+inline int tcpFrom(const char* localIp, uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (localIp != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, localIp, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads from a descriptor until `n` bytes are in, the peer closes or the time is up. A stream is
+// read no further than `n` bytes; a datagram socket gives whole datagrams.
+inline std::vector<uint8_t> readSome(int fd, size_t n, int timeoutMs = 3000) {
+    int type = 0;
+    socklen_t typeLen = sizeof(type);
+    const bool datagrams = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 && type == SOCK_DGRAM;
+    std::vector<uint8_t> out;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (out.size() < n) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+            break;
+        }
+        uint8_t buf[4096];
+        ssize_t r = ::read(fd, buf, datagrams ? sizeof(buf) : std::min(sizeof(buf), n - out.size()));
+        if (r <= 0) {
+            break;
+        }
+        out.insert(out.end(), buf, buf + r);
+    }
+    return out;
+}
+
 class TcpClient {
   public:
     bool connectTo(uint16_t port, int timeoutMs = 5000) {

@@ -140,3 +140,29 @@ TEST_F(Reassembly, CollectionsOfGoneConnectionsOrSilentSendersAreDropped) {
     EXPECT_FALSE(feed(packets[2], connB));
     platform::setClock(nullptr);
 }
+
+// Packets of one command that announce different split headers or totals would put the payload
+// offsets of the earlier packets out of step with the size computed for the whole; such a
+// collection is dropped and the next clean one goes through.
+TEST_F(Reassembly, PacketsThatDisagreeOnTheirSplitHeaderDropTheCollection) {
+    Split s;
+    auto clean = makePackets(s, payloadOf(3000), 1200);
+    auto otherTotal = clean;
+    bytes::putLE32(otherTotal[1].data() + 16 + 4, bytes::getLE32(clean[1].data() + 16 + 4) + 1);
+    auto otherCount = clean;
+    bytes::putLE16(otherCount[2].data() + 16 + 8, 4);
+    for (const auto& bad : {withLongerLastSplitHeader(clean, 400), otherTotal, otherCount}) {
+        bool done = false;
+        for (const auto& p : bad) {
+            done = feed(p, connA) || done;
+        }
+        EXPECT_FALSE(done);
+        EXPECT_LE(CHtaBuilder::getInstance()->pendingCollections(), 1u);
+        std::shared_ptr<SFrameWrapper> w;
+        EXPECT_FALSE(feed(clean[0], connA));
+        EXPECT_FALSE(feed(clean[1], connA));
+        ASSERT_TRUE(feed(clean[2], connA, &w));
+        EXPECT_EQ(w->bufferSize, 16u + 3000u);
+        EXPECT_EQ(CHtaBuilder::getInstance()->pendingCollections(), 0u);
+    }
+}

@@ -112,6 +112,20 @@ TEST_F(SaveThreadTest, DeferredRequestsCoalesceUntilAQuietSecond) {
     EXPECT_EQ(a->writes, 1);  // nothing pending any more
 }
 
+TEST_F(SaveThreadTest, RequestsThatNeverPauseAreWrittenWithinTheUpperBound) {
+    start();
+    auto a = make("a");
+    const auto step = 500ms;
+    const int steps = static_cast<int>(CSaveProcessorParamThread::kMaxDeferral / step) + 2;
+    for (int i = 0; i < steps; ++i) {
+        request(SStoreParamItem({a}, {}, false));
+        clock.advance(step);
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(a->writes, 1) << "the first request was written although no quiet second came";
+    EXPECT_TRUE(fs::exists(a->getStorePath()));
+}
+
 TEST_F(SaveThreadTest, ImmediateRequestWritesEverythingPendingAtOnce) {
     start();
     auto a = make("a"), b = make("b");

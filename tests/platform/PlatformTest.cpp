@@ -43,6 +43,59 @@ TEST(AtomicFile, ReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_FALSE(platform::writeFileAtomic(root("/data/dir"), "x"));
 }
 
+// Two writes of one file at once each have their own temporary: the file always holds one of
+// the two contents whole, never a mix or a cut one.
+TEST(AtomicFile, ConcurrentWritesOfOneFileNeverTearIt) {
+    TempDeviceRoot root;
+    const std::string path = root("/data/x/file.json");
+    const std::string a(200000, 'a');
+    const std::string b(100000, 'b');
+    std::atomic<bool> failed{false};
+    auto writer = [&](const std::string& text) {
+        for (int i = 0; i < 30; ++i) {
+            if (!platform::writeFileAtomic(path, text)) {
+                failed = true;
+            }
+        }
+    };
+    std::thread ta(writer, a);
+    std::thread tb(writer, b);
+    for (int i = 0; i < 60; ++i) {
+        std::string content;
+        if (platform::readWholeFile(path, content)) {
+            EXPECT_TRUE(content == a || content == b) << "torn file of " << content.size() << " bytes";
+        }
+    }
+    ta.join();
+    tb.join();
+    EXPECT_FALSE(failed.load());
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(root("/data/x"))) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "no temporary is left behind";
+}
+
+TEST(AtomicFile, StaleTemporariesOfOtherRunsAreRemoved) {
+    TempDeviceRoot root;
+    const std::string path = root("/data/x/file.json");
+    ASSERT_TRUE(platform::writeFileAtomic(path, "kept"));
+    const std::string stale = path + ".tmp.1.1";
+    const std::string oldStyle = path + ".tmp.1";
+    const std::string ours = path + ".tmp." + std::to_string(::getpid()) + ".99";
+    const std::string other = root("/data/x/other.json.tmp.1.1");
+    for (const auto* f : {&stale, &oldStyle, &ours, &other}) {
+        ASSERT_TRUE(platform::writeFileAtomic(*f, "half"));
+    }
+    platform::removeStaleTemporaries(path);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(oldStyle));
+    EXPECT_TRUE(std::filesystem::exists(ours)) << "a write of this process may be under way";
+    EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporaries are not touched";
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST(CommandRunner, RealRunnerCapturesOutputExitCodeAndTimeout) {
     platform::RealCommandRunner runner;
     auto r = runner.run({"sh", "-c", "echo out; echo err >&2; exit 3"});

@@ -50,8 +50,15 @@ void subscribe(looptest::TcpClient& tcp) {
 // frames are skipped); empty when none came.
 std::vector<uint8_t> awaitPush(looptest::TcpClient& tcp, uint16_t code, std::chrono::seconds timeout) {
     constexpr size_t kPushHeader = 32;
+    // A host that stays silent is dropped after its heartbeat period: this one beats while it waits.
+    const std::vector<uint8_t> beat = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto nextBeat = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= nextBeat) {
+            tcp.send(beat);
+            nextBeat = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
         auto frame = tcp.readFrame(500);
         if (frame.size() < kPushHeader + 8 || bytes::getLE16(frame.data()) != 0x00F8) {
             continue;

@@ -126,17 +126,32 @@ class RunningService {
     RunningService(const RunningService&) = delete;
     RunningService& operator=(const RunningService&) = delete;
 
-    // Interrupts the service as an operator would; its exit status (-1 when it ended by a signal or
-    // had to be killed).
-    int stop() {
+    // Interrupts the service as an operator (SIGINT) or a service manager (SIGTERM) would; its exit
+    // status (-1 when it ended by a signal or had to be killed). `stopTook` is how long it took.
+    int stop(int signal = SIGINT) {
         if (!started) {
             return exitStatus;
         }
         started = false;
-        exitStatus = servicetest::stopChild(pid, SIGINT);
+        const auto from = std::chrono::steady_clock::now();
+        ::kill(pid, signal);
+        int status = 0;
+        // Generous: a loaded machine running sanitized builds may take long to wind down.
+        for (int i = 0; i < 6000; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                stopTook = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - from);
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return exitStatus;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
         return exitStatus;
     }
     int exitStatus = -1;
+    std::chrono::milliseconds stopTook{0};
 
     TempDeviceRoot root;
     pid_t pid = 0;

@@ -11,6 +11,7 @@
 
 #include "core/interface/CDataManager.h"
 #include "core/output/COutputManager.h"
+#include "core/vprotocal/hta_frame/HostFrameHeader.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
@@ -69,6 +70,7 @@ void CUsart::openPorts() {
 }
 
 void CUsart::closePorts() {
+    std::lock_guard<std::mutex> writeLock(m_writeMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& port : m_ports) {
         if (port.fd >= 0) {
@@ -133,6 +135,7 @@ void CUsart::SendDataToUart(int64_t fd, const uint8_t* data, uint16_t len) {
     if (data == nullptr || len == 0 || len > kMaxWrite) {
         return;
     }
+    std::lock_guard<std::mutex> writeLock(m_writeMutex);
     bool known = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -183,7 +186,6 @@ size_t CUsart::UartCmdParsing(int index) {
     buff->everRead = true;
     spdlog::info("UartCmdParsing: rcv data len {}", n);
     if (n > 0) {
-        spdlog::info("uart recv : {}", hexText(buff->data + buff->writePos, static_cast<size_t>(n)));
         buff->writePos += static_cast<size_t>(n);
     }
 
@@ -200,6 +202,9 @@ size_t CUsart::UartCmdParsing(int index) {
         if (buff->buffered() < len) {
             break;
         }
+        // Each whole frame is shown as it is taken, its login payload masked.
+        const std::vector<uint8_t> shown = hostframe::copyWithSecretsMasked(frameStart, len);
+        spdlog::info("uart recv : {}", hexText(shown.data(), shown.size()));
         auto frame = std::make_shared<SFrameWrapper>();
         frame->interface.fd = fd;
         frame->channelType = m_ports[index].channelType;

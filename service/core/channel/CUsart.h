@@ -86,6 +86,9 @@ class CUsart {
     };
 
     mutable std::mutex m_mutex;
+    // Held across a write and across closing the ports, so a descriptor is never closed (and
+    // perhaps reused) under a write of an output thread. Taken before m_mutex, never after.
+    std::mutex m_writeMutex;
     SPort m_ports[kPortCount];
     std::map<int, std::shared_ptr<SUsartBuff>> UartBuffPool;
 };

@@ -60,9 +60,13 @@ struct tagSInterface {
     uint8_t addr[kAddrSize] = {};
     bufferevent* bev = nullptr;
     uint64_t source = 0;  // a tagEInterfaceSource in the low byte
+    // Serial number of the host TCP connection (0 when none): a buffered event's address may be
+    // reused by a later connection, this number never is.
+    uint64_t connection = 0;
 
     bool operator==(const tagSInterface& o) const {
-        return fd == o.fd && std::memcmp(addr, o.addr, kAddrSize) == 0 && bev == o.bev && source == o.source;
+        return fd == o.fd && std::memcmp(addr, o.addr, kAddrSize) == 0 && bev == o.bev &&
+               source == o.source && connection == o.connection;
     }
     bool operator!=(const tagSInterface& o) const { return !(*this == o); }
     bool operator<(const tagSInterface& o) const {
@@ -75,6 +79,9 @@ struct tagSInterface {
         }
         if (bev != o.bev) {
             return std::less<bufferevent*>()(bev, o.bev);
+        }
+        if (connection != o.connection) {
+            return connection < o.connection;
         }
         return source < o.source;
     }

@@ -87,7 +87,7 @@ void CDataManager::ThreadRun() {
         frames.swap(m_input);
         tasks.swap(m_tasks);
     }
-    dispatch(frames);
+    dispatch(frames, true);
     runTasks(tasks);
 }
 
@@ -99,12 +99,18 @@ void CDataManager::processPending() {
         frames.swap(m_input);
         tasks.swap(m_tasks);
     }
-    dispatch(frames);
+    dispatch(frames, false);
     runTasks(tasks);
 }
 
-void CDataManager::dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames) {
+void CDataManager::dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames, bool stopAware) {
     for (auto& frame : frames) {
+        // A stop request ends the batch between two frames: what follows is dropped, not handled
+        // by parsers that are about to go.
+        if (stopAware && !threadIsRunning()) {
+            spdlog::info("CDataManager stops with {} frames unhandled", frames.size());
+            break;
+        }
         try {
             switch (frame->channelType) {
                 case FrameChannelType_HTA_LAN:

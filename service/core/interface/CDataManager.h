@@ -40,7 +40,7 @@ class CDataManager : public IBaseThread {
     void ThreadRun() override;
 
   private:
-    void dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames);
+    void dispatch(std::vector<std::shared_ptr<SFrameWrapper>>& frames, bool stopAware);
 
     void runTasks(std::vector<std::function<void()>>& tasks);
 

@@ -16,6 +16,7 @@
 #include "platform/ByteOrder.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
+#include "utils/crypto/CBuiltInKeys.h"
 
 namespace {
 constexpr auto kIdleSleep = std::chrono::seconds(2);
@@ -35,7 +36,12 @@ std::string tagUIPV4::toString() const {
 }
 
 CConnectOtherTrellanService::CConnectOtherTrellanService(event_base*)
-    : IBaseThread("CConnectOtherTrellanService") {}
+    : IBaseThread("CConnectOtherTrellanService") {
+    const std::string partner = CBuiltInKeys::getText(kPartnerSetting, "");
+    if (!partner.empty()) {
+        setConfiguredPartner(partner);
+    }
+}
 
 CConnectOtherTrellanService::~CConnectOtherTrellanService() {
     notifyAndWaitThreadStop();
@@ -86,17 +92,10 @@ bool CConnectOtherTrellanService::parseOtherTrellanServiceData(const std::string
     if (senderIp.find(kLoopback) != std::string::npos) {
         return false;
     }
-    // The mirror carries every FPGA frame of this device: only the partner may ask for it.
-    std::string partner = configuredPartner();
-    bool allowed = false;
-    if (!partner.empty()) {
-        allowed = senderIp == partner;
-    } else {
-        CLibevent& loop = CSingleton<CLibevent>::getInstance();
-        std::string clientIp = loop.getTcpClientIp(EInterfaceSource_OtherTrellanService);
-        allowed = !clientIp.empty() && clientIp == senderIp;
-    }
-    if (!allowed) {
+    // The mirror carries every FPGA frame of this device: only the configured partner may ask for
+    // it, and with no partner configured nobody may.
+    const std::string partner = configuredPartner();
+    if (partner.empty() || senderIp != partner) {
         spdlog::warn("relay announcement from {} refused: not the partner device", senderIp);
         return false;
     }
@@ -129,8 +128,15 @@ int CConnectOtherTrellanService::SendToOtherTrellanService(const uint8_t* data, 
         }
         return 1;
     }
-    bufferevent* bev =
-        CSingleton<CLibevent>::getInstance().getTcpClientContextBev(EInterfaceSource_OtherTrellanService);
+    // The mirror carries every byte other hosts send, their logins included: it goes only to a relay
+    // client connected from the configured partner's address. Kind 13 from elsewhere is recorded and
+    // gets nothing.
+    const std::string partner = configuredPartner();
+    if (partner.empty()) {
+        return 1;
+    }
+    bufferevent* bev = CSingleton<CLibevent>::getInstance().getTcpClientContextBev(
+        EInterfaceSource_OtherTrellanService, partner);
     if (bev != nullptr) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bev = bev;

@@ -30,6 +30,9 @@ class CConnectOtherTrellanService : public IBaseThread {
     static constexpr uint8_t kMirrorSubCommand = 0x01;
     static constexpr uint16_t kEveryDevice = 0xFFFF;
     static constexpr size_t kMirrorHeader = 30;
+    // Setting of the hot-standby partner's address; empty (the default) means no partner and no
+    // mirror, until the hot-standby settings supply one.
+    static constexpr const char* kPartnerSetting = "hotStandbyPartnerAddress";
 
     explicit CConnectOtherTrellanService(event_base* base);
     ~CConnectOtherTrellanService() override;
@@ -49,8 +52,8 @@ class CConnectOtherTrellanService : public IBaseThread {
     // Builds the UDP mirror datagram of one FPGA frame.
     static std::vector<uint8_t> buildMirror(const uint8_t* frame, size_t n);
 
-    // The partner address the hot-standby settings name ("" while there is none). While it is
-    // empty, only the host that registered as the relay client (kind 13) may announce itself.
+    // The partner address the hot-standby settings name ("" while there is none). Only the partner
+    // may announce itself and only a relay client (kind 13) from its address receives the mirror.
     static void setConfiguredPartner(const std::string& ip);
     static std::string configuredPartner();
     // UDP port the mirror datagrams go to (9099; tests move it).

@@ -39,8 +39,8 @@
 #include "runtime/common/CSingleton.h"
 #include "runtime/thread/CThreadManager.h"
 
-uint16_t CLibevent::m_calibrateDownInterval = 1000;
-uint16_t CLibevent::m_calibrateUpInterval = 1000;
+std::atomic<uint16_t> CLibevent::m_calibrateDownInterval{1000};
+std::atomic<uint16_t> CLibevent::m_calibrateUpInterval{1000};
 
 namespace {
 constexpr uint8_t kHeartBeatAnswer[8] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
@@ -58,6 +58,8 @@ CLibevent& self() {
 
 void timerCallBack(evutil_socket_t, short, void* arg) {
     auto* ev = static_cast<event*>(arg);
+    // Disabled connections are released within a tick, whether or not anyone connects or writes.
+    self().removeTcpClientContextNoExist();
     event_add(ev, &kTimerTick);
 }
 
@@ -70,7 +72,13 @@ void signal_cb(evutil_socket_t, short, void* arg) {
 
 void rcv_heartbeat(evutil_socket_t, short, void* arg) {
     auto* context = static_cast<tagSTcpClientContext*>(arg);
-    if (context == nullptr || !context->heartBeatTimer || !context->heartBeatTimer->expire()) {
+    if (context == nullptr || !context->heartBeatTimer) {
+        return;
+    }
+    // Traffic since the timer was armed, or a timer that fired a little early: wait out the rest.
+    const auto left = context->heartBeatTimer->remaining();
+    if (left > tagCTcpHeartBeatTimer::Clock::duration::zero()) {
+        context->heartBeatTimer->arm(left);
         return;
     }
     spdlog::info("source:{}, info:{} heartbeat package callBack time_out...", context->source,
@@ -161,7 +169,10 @@ void tcpEventCallBack(bufferevent* bev, short events, void* arg) {
         }
     }
     spdlog::warn("tcp-life {} {}: {} End connection \n", "tcpEventCallBack", flags, text);
+    // A peer that has gone is released now, whatever it left half-sent: its socket must not wait
+    // in CLOSE-WAIT for a later sweep while new clients queue behind it.
     self().disableTcpClientContext(bev);
+    self().removeTcpClientContext(bev);
 }
 
 void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* addr, int, void* arg) {
@@ -186,8 +197,10 @@ void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* ad
         evutil_closesocket(fd);
         return;
     }
+    static std::atomic<uint64_t> lastSerial{0};
     auto* context = new tagSTcpClientContext();
     context->bev = bev;
+    context->serial = ++lastSerial;
     context->ip = ip;
     context->port = port;
     context->heartBeatTimer = std::make_unique<tagCTcpHeartBeatTimer>();
@@ -204,37 +217,42 @@ void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* ad
 }  // namespace
 
 void tagCTcpHeartBeatTimer::init(uint32_t periodSeconds, void (*callback)(int, short, void*)) {
-    lastRestart = std::chrono::steady_clock::now();
+    restart();
     spdlog::info("{}: now={}", "init",
-                 std::chrono::duration_cast<std::chrono::seconds>(lastRestart.time_since_epoch()).count());
+                 std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count());
     stop();
     ev = event_new(base, -1, 0, callback, context);
     period = periodSeconds;
-    timeval tv{static_cast<time_t>(period), 0};
-    event_add(ev, &tv);
+    arm(std::chrono::seconds(period));
 }
 
 void tagCTcpHeartBeatTimer::restart() {
-    if (ev == nullptr) {
-        return;
-    }
-    lastRestart = std::chrono::steady_clock::now();
-    event_del_noblock(ev);
-    timeval tv{static_cast<time_t>(period), 0};
-    event_add(ev, &tv);
+    lastRestart.store(Clock::now().time_since_epoch().count());
+}
+
+tagCTcpHeartBeatTimer::Clock::duration tagCTcpHeartBeatTimer::remaining() const {
+    const Clock::time_point last{Clock::duration(lastRestart.load())};
+    return last + std::chrono::seconds(period) - Clock::now();
 }
 
 bool tagCTcpHeartBeatTimer::expire() const {
-    auto elapsed = std::chrono::steady_clock::now() - lastRestart;
-    if (elapsed < std::chrono::seconds(period)) {
+    if (remaining() > Clock::duration::zero()) {
         return false;
     }
     spdlog::info(
         "now={}, last={}",
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count(),
-        std::chrono::duration_cast<std::chrono::seconds>(lastRestart.time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count(),
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::duration(lastRestart.load())).count());
     return true;
+}
+
+void tagCTcpHeartBeatTimer::arm(Clock::duration after) {
+    if (ev == nullptr) {
+        return;
+    }
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(after).count();
+    timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    event_add(ev, &tv);
 }
 
 void tagCTcpHeartBeatTimer::stop() {
@@ -289,7 +307,8 @@ void CLibevent::startParamConfigHttpServer() {
 
 bool CLibevent::createTcp(uint16_t port, event_base* base) {
     uint32_t p = port;
-    while (true) {
+    // One pass over the whole port range; when nothing binds, the host TCP port stays closed.
+    for (uint32_t tries = 0; tries < kMaxPortNumber && m_listener == nullptr; ++tries) {
         sockaddr_in sin{};
         sin.sin_family = AF_INET;
         sin.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -302,18 +321,25 @@ bool CLibevent::createTcp(uint16_t port, event_base* base) {
         }
         p = p >= kMaxPortNumber ? 1 : p + 1;
     }
-    sockaddr_in bound{};
-    socklen_t len = sizeof(bound);
-    getsockname(evconnlistener_get_fd(m_listener), reinterpret_cast<sockaddr*>(&bound), &len);
-    m_tcpPort.store(ntohs(bound.sin_port));
-    spdlog::info("host tcp server listening on port {}", m_tcpPort.load());
+    if (m_listener == nullptr) {
+        spdlog::error("createTcp: no port of the range could be bound; the host TCP port stays closed");
+    } else {
+        sockaddr_in bound{};
+        socklen_t len = sizeof(bound);
+        getsockname(evconnlistener_get_fd(m_listener), reinterpret_cast<sockaddr*>(&bound), &len);
+        m_tcpPort.store(ntohs(bound.sin_port));
+        spdlog::info("host tcp server listening on port {}", m_tcpPort.load());
+    }
     std::signal(SIGPIPE, SIG_IGN);
     m_signalEvent = evsignal_new(base, SIGINT, &signal_cb, base);
-    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
+    // A service manager stops with SIGTERM: the same orderly road as an interrupt.
+    m_termEvent = evsignal_new(base, SIGTERM, &signal_cb, base);
+    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0 || m_termEvent == nullptr ||
+        event_add(m_termEvent, nullptr) < 0) {
         spdlog::info("Could not create/add a signal event!\n");
         std::exit(1);
     }
-    return true;
+    return m_listener != nullptr;
 }
 
 void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
@@ -325,6 +351,10 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     m_udpPort = udpPort;
     evthread_use_pthreads();
     CMiscUtils::setThreadName("TrellanService");
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        m_closing = false;
+    }
     m_base = event_base_new();
     if (m_base == nullptr) {
         spdlog::error("Could not initialize libevent!");
@@ -377,10 +407,14 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort) {
     event_base_dispatch(m_base);
     m_running.store(false);
 
-    evconnlistener_free(m_listener);
-    m_listener = nullptr;
+    if (m_listener != nullptr) {
+        evconnlistener_free(m_listener);
+        m_listener = nullptr;
+    }
     event_free(m_signalEvent);
     m_signalEvent = nullptr;
+    event_free(m_termEvent);
+    m_termEvent = nullptr;
     clearTcpClientContext();
     event_free(m_timerEvent);
     m_timerEvent = nullptr;
@@ -478,11 +512,13 @@ void CLibevent::cutFrames(tagSTcpClientContext* context) {
             spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
             spdlog::debug("H2AA2H -> high:0x{:02x} low:0x{:02x} sub:0x{:02x} len:{}", p[1], p[0], p[2], len);
             spdlog::debug("tcpPacking bufferSize: {}", len);
-            if (m_udpServer != nullptr) {
-                m_udpServer->send(p, len);
+            if (m_udpServer != nullptr && m_udpServer->debuggerCount() > 0) {
+                const std::vector<uint8_t> copy = hostframe::copyWithSecretsMasked(p, len);
+                m_udpServer->send(copy.data(), copy.size());
             }
             auto frame = std::make_shared<SFrameWrapper>();
             frame->interface.bev = context->bev;
+            frame->interface.connection = context->serial;
             frame->channelType = FrameChannelType_HTA_LAN;
             frame->assign(p, len);
             if (dm != nullptr) {
@@ -547,48 +583,58 @@ void CLibevent::sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame) {
     }
     spdlog::debug("tcp-lif sendDataToHost tcp to send: len={}", frame->bufferSize);
     bufferevent* bev = frame->interface.bev;
-    bool remove = false;
-    bool written = false;
+    tagSTcpClientContext* context = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         auto it = m_clients.find(bev);
-        if (bev == nullptr || it == m_clients.end()) {
+        if (bev == nullptr || it == m_clients.end() || m_closing) {
             spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid, bev={}: {}",
                          static_cast<void*>(bev), frame->toString());
             return;
         }
-        tagSTcpClientContext* context = it->second;
-        if (!context->enabled) {
-            spdlog::error("STcpClientContext is unable, info:{}", context->toString());
-            remove = true;
-        } else {
-            // Keeps the connection alive for the write even if a sweep runs meanwhile.
-            bufferevent_incref(bev);
-            written = true;
-        }
-    }
-    if (remove) {
-        removeTcpClientContext(bev);
-    } else if (written) {
-        if (m_udpServer != nullptr) {
-            m_udpServer->send(frame->data.get(), frame->bufferSize);
-        }
-        size_t pending = evbuffer_get_length(bufferevent_get_output(bev));
-        if (pending + frame->bufferSize > kMaxClientOutputBytes) {
-            spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled",
-                          pending);
-            bufferevent_decref(bev);
-            disableTcpClientContext(bev);
+        if (frame->interface.connection != 0 && frame->interface.connection != it->second->serial) {
+            // The connection the frame answers has gone and a new one got its buffered event's
+            // address: the answer is not for this host.
+            spdlog::warn("tcp-life sendDataToHost answer for a closed connection dropped: {}",
+                         frame->toString());
             return;
         }
+        if (!it->second->enabled) {
+            // The main loop releases it on its next sweep.
+            spdlog::error("STcpClientContext is unable, info:{}", it->second->toString());
+            return;
+        }
+        // Keeps the connection's buffered event alive for the write without a libevent call here.
+        context = it->second;
+        ++context->outputUsers;
+    }
+    if (m_udpServer != nullptr) {
+        m_udpServer->send(frame->data.get(), frame->bufferSize);
+    }
+    bool tooSlow = false;
+    size_t pending = evbuffer_get_length(bufferevent_get_output(bev));
+    if (pending + frame->bufferSize > kMaxClientOutputBytes) {
+        spdlog::error("tcp-life host does not read its answers ({} bytes waiting); connection disabled",
+                      pending);
+        tooSlow = true;
+    } else {
         int ret = bufferevent_write(bev, frame->data.get(), frame->bufferSize);
         if (ret != 0) {
             spdlog::error("ret {} curlen {}", ret, evbuffer_get_length(bufferevent_get_output(bev)));
         }
-        bufferevent_decref(bev);
-        restartHeartBeatTimer(bev);
+        if (context->heartBeatTimer) {
+            context->heartBeatTimer->restart();
+        }
     }
-    removeTcpClientContextNoExist();
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        --context->outputUsers;
+    }
+    m_clientCv.notify_all();
+    if (tooSlow) {
+        disableTcpClientContext(bev);
+        return;
+    }
     spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frame->bufferSize);
 }
 
@@ -717,6 +763,16 @@ bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source) {
     return nullptr;
 }
 
+bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source, const std::string& ip) {
+    std::lock_guard<std::mutex> lock(m_clientMutex);
+    for (const auto& [bev, context] : m_clients) {
+        if (context->enabled && context->source == source && context->ip == ip) {
+            return bev;
+        }
+    }
+    return nullptr;
+}
+
 uint8_t CLibevent::getTcpClientContextSource(bufferevent* bev) {
     std::lock_guard<std::mutex> lock(m_clientMutex);
     auto it = m_clients.find(bev);
@@ -766,12 +822,12 @@ void CLibevent::setTcpClientLoggedIn(bufferevent* bev, bool loggedIn) {
     }
 }
 
-std::vector<tagSTcpClientContext*> CLibevent::getUploadDataTcpClientContexts() {
+std::vector<CLibevent::SUploadClient> CLibevent::getUploadDataTcpClientContexts() {
     std::lock_guard<std::mutex> lock(m_clientMutex);
-    std::vector<tagSTcpClientContext*> out;
+    std::vector<SUploadClient> out;
     for (const auto& [bev, context] : m_clients) {
-        if (context->activeUploadData) {
-            out.push_back(context);
+        if (context->activeUploadData && context->bev != nullptr) {
+            out.push_back({context->bev, context->serial});
         }
     }
     return out;
@@ -795,10 +851,25 @@ void CLibevent::disableTcpClientContext(bufferevent* bev) {
 
 void CLibevent::buryLocked(tagSTcpClientContext* context) {
     context->enabled = 0;
-    if (context->heartBeatTimer && context->heartBeatTimer->ev != nullptr) {
-        event_del_noblock(context->heartBeatTimer->ev);
-    }
     m_graveyard.push_back(SGrave{context, std::chrono::steady_clock::now() + kDeferredFree});
+}
+
+void CLibevent::releaseRemoved(const std::vector<tagSTcpClientContext*>& removed) {
+    // Only the small context waits out the deferred free (threads may still hold its pointer);
+    // its buffered event, socket, timer and receive buffer go now.
+    for (auto* context : removed) {
+        CHtaBuilder::getInstance()->dropConnection(context->bev);
+        if (context->heartBeatTimer) {
+            context->heartBeatTimer->stop();
+        }
+        if (context->bev != nullptr) {
+            bufferevent_free(context->bev);
+        }
+        context->buffer.reset();
+        context->writePos = 0;
+        context->cutter.reset();
+    }
+    purgeGraveyard(false);
 }
 
 void CLibevent::purgeGraveyard(bool all) {
@@ -815,57 +886,66 @@ void CLibevent::purgeGraveyard(bool all) {
             }
         }
     }
-    // Freed outside the registry lock: freeing a timer event may wait for its running callback.
     for (auto* context : expired) {
         delete context;
     }
 }
 
 void CLibevent::removeTcpClientContext(bufferevent* bev) {
+    std::vector<tagSTcpClientContext*> removed;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         auto it = m_clients.find(bev);
-        if (it != m_clients.end()) {
+        if (it == m_clients.end()) {
+            return;
+        }
+        it->second->enabled = 0;
+        // An output thread is writing to it: the next sweep takes it.
+        if (it->second->outputUsers == 0) {
             buryLocked(it->second);
+            removed.push_back(it->second);
             m_clients.erase(it);
         }
     }
-    CHtaBuilder::getInstance()->dropConnection(bev);
-    if (bev != nullptr) {
-        bufferevent_free(bev);
-    }
-    purgeGraveyard(false);
+    releaseRemoved(removed);
 }
 
 void CLibevent::removeTcpClientContextNoExist() {
-    std::vector<bufferevent*> freed;
+    std::vector<tagSTcpClientContext*> removed;
     {
         std::lock_guard<std::mutex> lock(m_clientMutex);
         for (auto it = m_clients.begin(); it != m_clients.end();) {
-            if (!it->second->enabled) {
+            if (!it->second->enabled && it->second->outputUsers == 0) {
                 buryLocked(it->second);
-                freed.push_back(it->first);
+                removed.push_back(it->second);
                 it = m_clients.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (auto* bev : freed) {
-        CHtaBuilder::getInstance()->dropConnection(bev);
-        bufferevent_free(bev);
-    }
-    purgeGraveyard(false);
+    releaseRemoved(removed);
 }
 
 void CLibevent::clearTcpClientContext() {
     std::vector<std::pair<bufferevent*, tagSTcpClientContext*>> all;
     {
-        std::lock_guard<std::mutex> lock(m_clientMutex);
+        std::unique_lock<std::mutex> lock(m_clientMutex);
+        // No write starts from now on; the ones under way finish before their events go.
+        m_closing = true;
+        m_clientCv.wait(lock, [this] {
+            for (const auto& [bev, context] : m_clients) {
+                if (context->outputUsers > 0) {
+                    return false;
+                }
+            }
+            return true;
+        });
         all.assign(m_clients.begin(), m_clients.end());
         m_clients.clear();
     }
     for (auto& [bev, context] : all) {
+        CHtaBuilder::getInstance()->dropConnection(bev);
         delete context;
         bufferevent_free(bev);
     }
@@ -876,6 +956,7 @@ void CLibevent::restartHeartBeatTimer(bufferevent* bev) {
     std::lock_guard<std::mutex> lock(m_clientMutex);
     auto it = m_clients.find(bev);
     if (it != m_clients.end() && it->second->heartBeatTimer) {
+        // Only notes the time: no libevent call under the registry lock.
         it->second->heartBeatTimer->restart();
     }
 }

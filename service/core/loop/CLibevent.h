@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,17 +42,25 @@ struct tagSUART2_SET_PINS {
 };
 
 // Heartbeat of one host connection: a connection on which nothing is received and nothing is
-// sent for one period is disabled. Expiry is judged on the monotonic clock.
+// sent for one period is disabled. Expiry is judged on the monotonic clock. Traffic only notes its
+// time (any thread may do so without touching libevent); the timer itself is armed and re-armed
+// on the main loop, for the time that remains when it fires early.
 struct tagCTcpHeartBeatTimer {
+    using Clock = std::chrono::steady_clock;
+
     event_base* base = nullptr;
     tagSTcpClientContext* context = nullptr;
     event* ev = nullptr;
-    std::chrono::steady_clock::time_point lastRestart{};
+    std::atomic<Clock::rep> lastRestart{0};
     uint32_t period = 0;
 
     void init(uint32_t periodSeconds, void (*callback)(int, short, void*));
     void restart();
+    // Time left before the connection counts as silent (zero or less once it does).
+    Clock::duration remaining() const;
     bool expire() const;
+    // Main loop only: the timer fires after the given time.
+    void arm(Clock::duration after);
     void stop();
     ~tagCTcpHeartBeatTimer() { stop(); }
 };
@@ -61,6 +70,8 @@ struct tagSTcpClientContext {
     static constexpr size_t kBufferSize = 65536;
 
     bufferevent* bev = nullptr;
+    // Never reused within the process (see tagSInterface::connection).
+    uint64_t serial = 0;
     uint8_t source = EInterfaceSource_Undeclared;
     std::string ip;
     uint16_t port = 0;
@@ -74,6 +85,9 @@ struct tagSTcpClientContext {
     CHostFrameCutter cutter;
     std::chrono::steady_clock::time_point lastRead{};
     std::unique_ptr<tagCTcpHeartBeatTimer> heartBeatTimer;
+    // Output threads writing to this connection right now (guarded by the registry lock): the
+    // buffered event is released only once none is left.
+    int outputUsers = 0;
 
     std::string toString() const { return "ip: " + ip + " port: " + std::to_string(port); }
 };
@@ -98,8 +112,9 @@ class CLibevent {
     static constexpr size_t kMaxClientOutputBytes = 16u * 1024 * 1024;
     static constexpr std::chrono::seconds kDeferredFree{20};
 
-    static uint16_t m_calibrateDownInterval;
-    static uint16_t m_calibrateUpInterval;
+    // Set by the UDP and query handlers, read by the pacing of other threads.
+    static std::atomic<uint16_t> m_calibrateDownInterval;
+    static std::atomic<uint16_t> m_calibrateUpInterval;
 
     CLibevent();
     ~CLibevent();
@@ -177,6 +192,8 @@ class CLibevent {
     void addTcpClientContext(tagSTcpClientContext* context);
     tagSTcpClientContext* getTcpClientContext(bufferevent* bev);
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
+    // The first enabled client of that kind connected from that address.
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source, const std::string& ip);
     uint8_t getTcpClientContextSource(bufferevent* bev);
     void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source, uint8_t activeUpload,
                             uint8_t onlyOther);
@@ -189,7 +206,13 @@ class CLibevent {
     };
     STcpClientLogin getTcpClientLogin(bufferevent* bev);
     void setTcpClientLoggedIn(bufferevent* bev, bool loggedIn);
-    std::vector<tagSTcpClientContext*> getUploadDataTcpClientContexts();
+    // The connections that asked for pushes, as copies taken under the registry lock: a context may
+    // go once the lock is released, its buffered event and serial stay valid to address frames to.
+    struct SUploadClient {
+        bufferevent* bev = nullptr;
+        uint64_t serial = 0;
+    };
+    std::vector<SUploadClient> getUploadDataTcpClientContexts();
     void disableTcpClientContext(bufferevent* bev);
     void removeTcpClientContext(bufferevent* bev);
     void removeTcpClientContextNoExist();
@@ -221,6 +244,7 @@ class CLibevent {
     event_base* m_base = nullptr;
     evconnlistener* m_listener = nullptr;
     event* m_signalEvent = nullptr;
+    event* m_termEvent = nullptr;
     event* m_timerEvent = nullptr;
     event* m_messageEvent = nullptr;
     std::atomic<uint16_t> m_tcpPort{0};
@@ -228,9 +252,17 @@ class CLibevent {
     CUdpServer* m_udpServer = nullptr;
     std::atomic<bool> m_running{false};
 
+    void releaseRemoved(const std::vector<tagSTcpClientContext*>& removed);
+
+    // Lock order: a libevent bufferevent lock may be held when the registry lock is taken (read
+    // and event callbacks look clients up), never the other way round. Nothing calls into libevent
+    // while holding m_clientMutex: what is needed is copied under it and acted on after.
+    // Connections are removed and their buffered events released on the main loop only.
     std::mutex m_clientMutex;
+    std::condition_variable m_clientCv;
     std::map<bufferevent*, tagSTcpClientContext*> m_clients;
     std::vector<SGrave> m_graveyard;
+    bool m_closing = false;
 
     std::mutex m_extMutex;
     std::vector<std::unique_ptr<SReadSource>> m_readSources;

@@ -246,6 +246,8 @@ void CLibevent::closeDeviceChannels() {
         link->close();
     }
     m_rawFd.store(-1);
+    // The link's watchdog goes with the link.
+    CFtaParser::getInstance()->stopTimeOutTimer();
     if (m_spiEvent != nullptr) {
         event_free(m_spiEvent);
         m_spiEvent = nullptr;

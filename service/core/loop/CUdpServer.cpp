@@ -80,6 +80,10 @@ void CUdpServer::run() {
     }
     spdlog::debug("{}/{} enter loop", "CUdpServer", "run");
     int fd = createUdpSocket(m_port);
+    if (fd < 0) {
+        freeLoop();
+        return;
+    }
     m_readEvent = event_new(m_base, fd, EV_READ | EV_PERSIST, &CUdpServer::udpReadCallback, this);
     event_add(m_readEvent, nullptr);
     event_base_dispatch(m_base);
@@ -88,6 +92,10 @@ void CUdpServer::run() {
     event_free(m_readEvent);
     m_readEvent = nullptr;
     spdlog::debug("{}/{} exit loop", "CUdpServer", "run");
+    freeLoop();
+}
+
+void CUdpServer::freeLoop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopEvent != nullptr) {
         event_free(m_stopEvent);
@@ -98,7 +106,8 @@ void CUdpServer::run() {
 }
 
 int CUdpServer::createUdpSocket(uint32_t port) {
-    while (true) {
+    // One pass over the whole port range; when nothing binds, the UDP channel stays closed.
+    for (uint32_t tries = 0; tries < kMaxPortNumber; ++tries) {
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -119,6 +128,8 @@ int CUdpServer::createUdpSocket(uint32_t port) {
         }
         port = port >= kMaxPortNumber ? 1 : port + 1;
     }
+    spdlog::error("createUdpSocket: no port of the range could be bound; the UDP channel stays closed");
+    return -1;
 }
 
 bool CUdpServer::waitBound(int timeoutMs) const {

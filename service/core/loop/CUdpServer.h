@@ -33,6 +33,8 @@ class CUdpServer {
 
     void createUdpServer();
     int createUdpSocket(uint32_t port);
+    // Frees the stop event and the loop base (under the lock that guards them).
+    void freeLoop();
     virtual void udpMessageReceived(const uint8_t* data, size_t count, int fd, const sockaddr_in& sender);
     void sendDataToHost(const std::shared_ptr<SFrameWrapper>& frame);
     bool isInChannel(int64_t fd) const { return fd >= 0 && fd == m_fd.load(); }

@@ -1,5 +1,7 @@
 #include "core/message/CMessageCenter.h"
 
+#include <mutex>
+
 #include <spdlog/spdlog.h>
 
 #include "core/loop/CLibevent.h"
@@ -94,8 +96,13 @@ void CMessageCenter::processMessage() {
 }
 
 bool CMessageSubscriber::init() {
-    CMessageCenter::instance().subscribe(std::make_shared<Msg::CGroupAutoFreqMultInfoMsg>(),
-                                         &CMessageHanlder::msgEXTBPAutoFreqMultInfoChange);
+    // The centre is process-wide and the loop may start more than once: a second subscription
+    // would push every change twice.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CMessageCenter::instance().subscribe(std::make_shared<Msg::CGroupAutoFreqMultInfoMsg>(),
+                                             &CMessageHanlder::msgEXTBPAutoFreqMultInfoChange);
+    });
     return true;
 }
 

@@ -11,14 +11,23 @@ CFtaParser* CFtaParser::getInstance() {
 }
 
 CFtaParser::~CFtaParser() {
+    stopTimeOutTimer();
+}
+
+void CFtaParser::stopTimeOutTimer() {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        m_armed = false;
+        thread.swap(m_thread);
     }
     m_cv.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
+    if (thread.joinable()) {
+        thread.join();
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = false;
 }
 
 void CFtaParser::setTimeOutHandler(std::function<void()> handler) {

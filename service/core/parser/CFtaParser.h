@@ -16,6 +16,8 @@ class CFtaParser : public CAbstractParser {
     static constexpr std::chrono::milliseconds kTick{200};
 
     static CFtaParser* getInstance();
+    // The instance is a function-local static that may already be gone when the data manager is
+    // destroyed; its timer ends with the raw link (stopTimeOutTimer) or with the instance.
     static void releaseInstance() {}
 
     ~CFtaParser() override;
@@ -25,6 +27,9 @@ class CFtaParser : public CAbstractParser {
 
     // Starts the time-out timer, or restarts it when it exists.
     void startTimeOutTimer(uint32_t intervalMs);
+    // Ends the timer and its thread (the raw link has closed); a later start makes a new one. The
+    // thread waits on the injectable clock, so it must not outlive the link whose clock it uses.
+    void stopTimeOutTimer();
     // What runs when the time-out fires (the device model publishes its message from here).
     void setTimeOutHandler(std::function<void()> handler);
 

@@ -100,6 +100,20 @@ bool CHtaBuilder::addIncompleteSfw(const std::shared_ptr<SFrameWrapper>& packet)
         c.packets.clear();
         c.runningSize = 0;
     }
+    if (!c.packets.empty() &&
+        (c.headerLength != m_params.headerLength || c.splitHeaderLength != m_params.splitHeaderLength ||
+         c.totalSize != m_params.totalSize || c.packetCount != m_params.packetCount)) {
+        spdlog::error("channel:{} packets of one command disagree on their split header",
+                      SFrameWrapper::channelTypeToString(packet->channelType));
+        m_pending.erase(m_params.iface);
+        return false;
+    }
+    if (c.packets.empty()) {
+        c.headerLength = m_params.headerLength;
+        c.splitHeaderLength = m_params.splitHeaderLength;
+        c.totalSize = m_params.totalSize;
+        c.packetCount = m_params.packetCount;
+    }
     c.packets.push_back(packet);
     c.runningSize += packet->bufferSize;
     c.lastPacket = platform::clock().now();
@@ -145,11 +159,23 @@ bool CHtaBuilder::reassemblePackets(std::shared_ptr<SFrameWrapper>& packet) {
                       SFrameWrapper::channelTypeToString(packet->channelType));
         return false;
     }
-    const uint32_t full = m_params.fullHeaderLength;
-    const uint32_t h = m_params.headerLength;
-    // Every packet holds at least its full header (checked in updateParams), so this is exact.
-    const uint64_t size = sum - static_cast<uint64_t>(count - 1) * full - m_params.splitHeaderLength;
-    if (size > kMaxReassembledSize) {
+    const SCollection& c = it->second;
+    const uint64_t h = c.headerLength;
+    const uint64_t full = h + c.splitHeaderLength;
+    // Every packet was checked against its own full header when it arrived and announced the same
+    // lengths as the first, so each one holds at least `full` bytes; checked again here because the
+    // copy below relies on it.
+    uint64_t size = h;
+    for (const auto& p : packets) {
+        if (p->bufferSize < full) {
+            m_pending.erase(it);
+            spdlog::error("channel:{} data length mismatch",
+                          SFrameWrapper::channelTypeToString(packet->channelType));
+            return false;
+        }
+        size += p->bufferSize - full;
+    }
+    if (size > kMaxReassembledSize || packet->bufferSize < h) {
         m_pending.erase(it);
         spdlog::error("channel:{} data over buffer", SFrameWrapper::channelTypeToString(packet->channelType));
         return false;
@@ -158,11 +184,7 @@ bool CHtaBuilder::reassemblePackets(std::shared_ptr<SFrameWrapper>& packet) {
     std::memcpy(out.get(), packet->data.get(), h);
     uint64_t pos = h;
     for (const auto& p : packets) {
-        if (p->bufferSize < full) {
-            m_pending.erase(it);
-            return false;
-        }
-        size_t n = p->bufferSize - full;
+        const uint64_t n = p->bufferSize - full;
         std::memcpy(out.get() + pos, p->data.get() + full, n);
         pos += n;
     }

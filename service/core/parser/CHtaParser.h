@@ -43,6 +43,12 @@ class CHtaBuilder {
     };
     struct SCollection {
         std::list<std::shared_ptr<SFrameWrapper>> packets;
+        // What the first packet announced; every later packet must announce the same, since the
+        // reassembled size and each packet's payload offset are derived from it.
+        uint32_t headerLength = 0;
+        uint32_t splitHeaderLength = 0;
+        uint32_t totalSize = 0;
+        uint16_t packetCount = 0;
         uint64_t runningSize = 0;
         std::chrono::steady_clock::time_point lastPacket{};
     };

@@ -68,6 +68,15 @@ CCenterManager::CCenterManager() {
 // its HTTP server object, its file handler, monitoring manager, self-check manager, communication
 // object, storage manager, operation-log manager, the three central-control managers, and last
 // the service manager.
+void CCenterManager::stopThreads() {
+    if (m_dataManager) {
+        m_dataManager->notifyAndWaitThreadStop();
+    }
+    if (m_threadManager) {
+        m_threadManager->stopAll();
+    }
+}
+
 CCenterManager::~CCenterManager() {
     m_workerManager.reset();
     // The watcher's callbacks use the capture threads and the debug-configuration manager: the

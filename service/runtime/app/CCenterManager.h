@@ -41,6 +41,11 @@ class CCenterManager {
     CSelfCheckManager* getSelfCheckManager() const { return m_selfCheckManager.get(); }
     CStorageManager* getStorageManager() const { return m_storageManager.get(); }
 
+    // The orderly stop once input has ended (the event loop returned): the data manager stops
+    // between two frames, the threads write what is pending and are joined, while every object
+    // they use still exists. Process-wide objects are destroyed only after this.
+    void stopThreads();
+
   private:
     CCenterManager();
     ~CCenterManager();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 class CSaveProcessorParamThread;
 class CActiveUploadDataThread;
@@ -24,18 +25,20 @@ class CThreadManager {
     void init();
     // Called by the start-up sequence once the parameters are loaded; nothing to start yet.
     void startThreadAfterLoadParam();
+    // Stops and joins every thread in the destructor's order (the save thread writes what is
+    // pending); the objects stay until the manager goes.
+    void stopAll();
 
-    CSaveProcessorParamThread* getSaveProcessorParamThread() const { return m_saveThread.get(); }
-    CActiveUploadDataThread* getActiveUploadDataThread() const { return m_activeUploadThread.get(); }
-    CPowerOnCapturePacketThread* getPowerOnCapturePacketThread() const {
-        return m_powerOnCaptureThread.get();
-    }
-    CCaptureDMessageThread* getCaptureDMessageThread() const { return m_dmessageCaptureThread.get(); }
-    CCentralControlScheduledTasksThread* getCentralControlScheduledTasksThread() const {
-        return m_scheduledTasksThread.get();
-    }
+    // Other threads (the configuration watcher among them) ask while init builds the members.
+    CSaveProcessorParamThread* getSaveProcessorParamThread() const;
+    CActiveUploadDataThread* getActiveUploadDataThread() const;
+    CPowerOnCapturePacketThread* getPowerOnCapturePacketThread() const;
+    CCaptureDMessageThread* getCaptureDMessageThread() const;
+    CCentralControlScheduledTasksThread* getCentralControlScheduledTasksThread() const;
 
   private:
+    // Guards the member pointers (not the threads behind them).
+    mutable std::mutex m_mutex;
     // Owning; shared_ptr only so the members can be declared before their classes are visible here.
     std::shared_ptr<CSaveProcessorParamThread> m_saveThread;
     std::shared_ptr<CActiveUploadDataThread> m_activeUploadThread;

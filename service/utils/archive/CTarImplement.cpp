@@ -65,7 +65,8 @@ bool extract(const std::string& archive, const std::string& target, Wanted wante
         if (!relative.empty() && relative.back() == '/') {
             relative.pop_back();
         }
-        if (relative.empty() && type == AE_IFDIR && !hasDotDot(name) && name.front() != '/') {
+        if (relative.empty() && type == AE_IFDIR && !name.empty() && !hasDotDot(name) &&
+            name.front() != '/') {
             archive_read_data_skip(in);  // "./": the target folder itself
             continue;
         }

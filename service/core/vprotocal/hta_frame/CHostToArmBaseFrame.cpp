@@ -256,4 +256,3 @@ std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t 
 }
 
 REGISTER_CLASS_BY_NAME(CHostToArmBaseFrame);
-

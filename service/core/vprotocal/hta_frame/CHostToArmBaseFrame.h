@@ -30,8 +30,8 @@ enum EncodeMode : uint8_t { EncodeMode_GBK = 0, EncodeMode_UTF8 = 1 };
 class CHostToArmBaseFrame : public CBaseFrame {
   public:
     static constexpr uint16_t kCmdLoginSwitch = 0x0012;
-    static constexpr uint16_t kCmdLogin = 0x0013;
-    static constexpr uint16_t kCmdChangeAccount = 0x0014;
+    static constexpr uint16_t kCmdLogin = hostframe::kCmdLogin;
+    static constexpr uint16_t kCmdChangeAccount = hostframe::kCmdChangeAccount;
     static constexpr uint16_t kCmdSetClock = 0x0016;
     static constexpr uint16_t kCmdBroadcast = hostframe::kCmdBroadcast;
     static constexpr uint16_t kFirstOtherGroupCmd = 0x0100;

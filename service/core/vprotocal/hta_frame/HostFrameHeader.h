@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/ByteOrder.h"
 
@@ -65,6 +66,22 @@ inline const char* headerRefusal(const uint8_t* d, size_t n) {
         }
     }
     return nullptr;
+}
+
+// Login (0013) and account change (0014) carry account and password: copies of such a frame that
+// leave the handler (logs, debugging tools) keep the header and show zeros for the payload.
+constexpr uint16_t kCmdLogin = 0x0013;
+constexpr uint16_t kCmdChangeAccount = 0x0014;
+
+inline std::vector<uint8_t> copyWithSecretsMasked(const uint8_t* d, size_t n) {
+    std::vector<uint8_t> out(d, d + n);
+    if (n > kHeaderSize) {
+        const uint16_t cmd = bytes::getLE16(d + kOffCommand);
+        if (cmd == kCmdLogin || cmd == kCmdChangeAccount) {
+            std::memset(out.data() + kHeaderSize, 0, n - kHeaderSize);
+        }
+    }
+    return out;
 }
 
 }  // namespace hostframe

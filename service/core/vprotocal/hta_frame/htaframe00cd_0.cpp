@@ -82,7 +82,7 @@ class CHostToArmFrame00cd00 : public CHostToArmFrame00 {
             const size_t pieces = present / kDownloadPiece;
             const CframeIntervalUs pause(CLibevent::m_calibrateDownInterval);
             spdlog::debug("CHostToArmFrame00cd00 frameDataLength:{} frameNum；{}, frameInterval:{}", present,
-                          pieces, CLibevent::m_calibrateDownInterval);
+                          pieces, CLibevent::m_calibrateDownInterval.load());
             for (size_t i = 0; i < pieces; ++i) {
                 CArmToRcvCardFrame::sendToRcv(port, group, &head, data + i * kDownloadPiece, kDownloadPiece,
                                               pause);

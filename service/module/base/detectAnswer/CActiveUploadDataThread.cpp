@@ -1,7 +1,9 @@
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 
+#include <algorithm>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -20,16 +22,16 @@
 namespace {
 const SMsgObjPriority kHotPlugPriority{255, 255};
 std::mutex g_currentMutex;
-CActiveUploadDataThread* g_current = nullptr;
+// Every instance alive, newest last: the newest is the one pushes go to, and when it goes the one
+// before it takes over again, so a short-lived instance never leaves a stale pointer behind.
+std::vector<CActiveUploadDataThread*> g_instances;
 std::unique_ptr<CActiveUploadDataThread> g_owned;
 }  // namespace
 
 CActiveUploadDataThread::CActiveUploadDataThread() : IBaseThread("CActiveUploadDataThread") {
     {
         std::lock_guard<std::mutex> lock(g_currentMutex);
-        if (g_current == nullptr) {
-            g_current = this;
-        }
+        g_instances.push_back(this);
     }
     m_alive->self = this;
     // After every other subscriber: the board models have taken the change in by then.
@@ -46,9 +48,7 @@ CActiveUploadDataThread::~CActiveUploadDataThread() {
     m_alive->clear();
     {
         std::lock_guard<std::mutex> lock(g_currentMutex);
-        if (g_current == this) {
-            g_current = nullptr;
-        }
+        g_instances.erase(std::remove(g_instances.begin(), g_instances.end(), this), g_instances.end());
     }
     m_queueCv.notify_all();
     notifyAndWaitThreadStop();
@@ -57,7 +57,7 @@ CActiveUploadDataThread::~CActiveUploadDataThread() {
 
 CActiveUploadDataThread* CActiveUploadDataThread::current() {
     std::lock_guard<std::mutex> lock(g_currentMutex);
-    return g_current;
+    return g_instances.empty() ? nullptr : g_instances.back();
 }
 
 void CActiveUploadDataThread::ensureRunning() {
@@ -150,8 +150,7 @@ void CActiveUploadDataThread::ThreadRun() {
 
 bool CActiveUploadDataThread::fillFrameAndSend() {
     std::lock_guard<std::mutex> sendLock(m_sendMutex);
-    std::vector<tagSTcpClientContext*> clients =
-        CSingleton<CLibevent>::getInstance().getUploadDataTcpClientContexts();
+    const auto clients = CSingleton<CLibevent>::getInstance().getUploadDataTcpClientContexts();
     if (clients.empty()) {
         if (!m_warnedNoClient) {
             spdlog::warn("tcpClients.empty()={}", true);
@@ -200,19 +199,17 @@ bool CActiveUploadDataThread::fillFrameAndSend() {
     return true;
 }
 
-void CActiveUploadDataThread::send(const std::vector<tagSTcpClientContext*>& clients,
+void CActiveUploadDataThread::send(const std::vector<CLibevent::SUploadClient>& clients,
                                    const std::list<std::shared_ptr<SFrameWrapper>>& frames) {
     CDataManager* dm = CCenterManager::getInstance().getDataManager();
     for (const auto& frame : frames) {
-        for (auto* client : clients) {
-            if (client == nullptr || client->bev == nullptr) {
-                continue;
-            }
+        for (const auto& client : clients) {
             auto copy = std::make_shared<SFrameWrapper>();
             copy->assign(frame->data.get(), frame->bufferSize);
             copy->channelType = FrameChannelType_HTA_LAN;
             copy->interface.fd = 0;
-            copy->interface.bev = client->bev;
+            copy->interface.bev = client.bev;
+            copy->interface.connection = client.serial;
             copy->tag = "send";
             if (dm != nullptr) {
                 dm->setOutputFrame(copy);

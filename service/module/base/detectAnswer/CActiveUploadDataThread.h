@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/loop/CLibevent.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,7 +39,7 @@ class CActiveUploadDataThread : public IBaseThread {
                                       EUploadMethod method);
     // One send cycle; false when no client wants pushes (nothing was taken from the queue).
     bool fillFrameAndSend();
-    void send(const std::vector<tagSTcpClientContext*>& clients,
+    void send(const std::vector<CLibevent::SUploadClient>& clients,
               const std::list<std::shared_ptr<SFrameWrapper>>& frames);
 
     size_t pendingCount();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include <spdlog/spdlog.h>
 
@@ -18,8 +19,10 @@ void CHostToArmFrame000100::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame
         return;
     }
     const uint64_t length = m_frame->data ? m_frame->bufferSize : 0;
-    const size_t received = receivedLength();
-    m_sentDetectLength = received > m_headerLength ? received - m_headerLength : 0;
+    // The host may announce up to 65,535 bytes, but only the copy below is kept: the detect data
+    // counted as sent never reaches past it.
+    const size_t held = static_cast<size_t>(std::min<uint64_t>({receivedLength(), length, kRequestCopySize}));
+    m_sentDetectLength = held > m_headerLength ? held - m_headerLength : 0;
     if (length < kMinRequestLength) {
         spdlog::info("CHostToArmFrame000100::setFrameWrapper {}", length);
         ASSERT_PRINTF("");

@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "module/base/paramStore/StoreFileOps.h"
+#include "platform/AtomicFile.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
 
@@ -117,6 +118,10 @@ bool CDualBackupParamStore::loadParam() {
     const std::string backup2 = base + kBackupSuffix1;
     spdlog::info("CDualBackupParamStore::loadParam - Path: {}, Backup1: {}, Backup2: {}", primary, backup1,
                  backup2);
+    // Writes cut off by an earlier stop leave their temporaries beside the files.
+    for (const auto* file : {&primary, &backup1, &backup2}) {
+        platform::removeStaleTemporaries(*file);
+    }
 
     if (isFileUsable(primary)) {
         return m_baseParams->loadParam();

@@ -31,12 +31,10 @@ void CSaveProcessorParamThread::setParamReadyGate(std::function<bool()> gate) {
 }
 
 bool CSaveProcessorParamThread::paramReady() {
-    std::function<bool()> gate;
-    {
-        std::lock_guard<std::mutex> lock(g_gateMutex);
-        gate = g_paramReadyGate;
-    }
-    return gate && gate();
+    // Asked under the lock, so the owner of the gate cannot go (it clears the gate first) while a
+    // call is under way. The gate only reads a flag.
+    std::lock_guard<std::mutex> lock(g_gateMutex);
+    return g_paramReadyGate && g_paramReadyGate();
 }
 
 void CSaveProcessorParamThread::setParamItemNew(const SStoreParamItem& item) {
@@ -48,6 +46,7 @@ void CSaveProcessorParamThread::setParamItemNew(const SStoreParamItem& item) {
         m_paramItem.m_sharedParams.erase(std::shared_ptr<IBaseStoreParam>());
         // The latest request decides whether the pending batch is urgent.
         m_bSaveParamImmediately = item.m_bImmediately;
+        noteDeferredLocked();
         m_bNewParamItem = true;
         m_paramItemCond.notify_all();
         spdlog::info("CSaveProcessorParamThread::setParamItemNew done!! ");
@@ -62,8 +61,16 @@ void CSaveProcessorParamThread::setParamItemNew(const std::list<IBaseStoreParam*
         }
     }
     m_bSaveParamImmediately = immediately;
+    noteDeferredLocked();
     m_bNewParamItem = true;
     m_paramItemCond.notify_all();
+}
+
+void CSaveProcessorParamThread::noteDeferredLocked() {
+    if (!m_deferredPending) {
+        m_deferredPending = true;
+        m_deferredSince = platform::clock().now();
+    }
 }
 
 void CSaveProcessorParamThread::saveSubBoardParam(uint16_t slot, uint8_t boardType) {
@@ -92,12 +99,14 @@ std::set<std::shared_ptr<IBaseStoreParam>> CSaveProcessorParamThread::getSavePar
 void CSaveProcessorParamThread::ThreadRun() {
     bool arrived = false;
     bool immediately = false;
+    bool overdue = false;
     {
         std::unique_lock<std::mutex> lock(m_paramItemMutex);
         platform::clock().waitFor(m_paramItemCond, lock, kQuietPeriod,
                                   [this] { return m_bNewParamItem.load() || !threadIsRunning(); });
         arrived = m_bNewParamItem.load();
         immediately = m_bSaveParamImmediately.load();
+        overdue = m_deferredPending && platform::clock().now() - m_deferredSince >= kMaxDeferral;
         // Cleared before writing, so a request that comes in during the write is seen by the
         // next cycle (an urgent one is then written at once, not after a quiet second).
         m_bNewParamItem = false;
@@ -107,7 +116,7 @@ void CSaveProcessorParamThread::ThreadRun() {
         return;
     }
     if (arrived) {
-        if (immediately && startToSave()) {
+        if ((immediately || overdue) && startToSave()) {
             saveParam();
             spdlog::info("CSaveProcessorParamThread::saveProcessorParam savePath: m_bSaveParamImmediately");
         }
@@ -163,6 +172,7 @@ void CSaveProcessorParamThread::saveParam() {
     {
         std::lock_guard<std::mutex> lock(m_paramItemMutex);
         plain.swap(m_paramItem.m_params);
+        m_deferredPending = false;
     }
     std::string names;
     for (auto* param : plain) {

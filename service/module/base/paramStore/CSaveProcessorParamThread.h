@@ -21,6 +21,9 @@ class CSaveProcessorParamThread : public IBaseThread, public ISaveParamSink {
     static constexpr const char* kThreadName = "CSaveProcessorParamThread";
     // Quiet period after the last deferred request before a batch is written.
     static constexpr std::chrono::seconds kQuietPeriod{1};
+    // A deferred request is written at the latest this long after it came, even while new requests
+    // keep the quiet second from ever passing.
+    static constexpr std::chrono::seconds kMaxDeferral{3};
 
     CSaveProcessorParamThread();
     ~CSaveProcessorParamThread() override;
@@ -62,5 +65,9 @@ class CSaveProcessorParamThread : public IBaseThread, public ISaveParamSink {
 
     // Objects whose last write failed; each gets one more try before it is dropped.
     std::set<const IBaseStoreParam*> m_failedOnce;
+    // When the oldest unwritten deferred request came (guarded by the request lock).
+    bool m_deferredPending = false;
+    std::chrono::steady_clock::time_point m_deferredSince{};
+    void noteDeferredLocked();
     std::atomic<uint64_t> m_cycles{0};
 };

@@ -140,6 +140,7 @@ tagSDeviceLoginInfo CSecurityData::GetDeviceUserAccountPassword() const {
 }
 
 bool CSecurityData::SetCurrentTime(const tagSCurrentTime& time, int apply) {
+    std::lock_guard<std::mutex> lock(m_setTimeMutex);
     if (time == m_lastSetTime) {
         return false;
     }

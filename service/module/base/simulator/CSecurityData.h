@@ -123,5 +123,7 @@ class CSecurityData : public IBaseStoreParam {
     // Guards the login fields, serial number and product type against the save thread's reads.
     mutable std::mutex m_fieldMutex;
     std::mutex m_clockFileMutex;
+    // Serialises SetCurrentTime (host commands and the network time source) and guards m_lastSetTime.
+    std::mutex m_setTimeMutex;
     std::mutex m_storeMutex;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -302,7 +303,13 @@ bool CBackBoardSimulator::loadParamFromJson(const nlohmann::json& value) {
                  static_cast<int>(GetBoardType()), GetSlot());
     std::lock_guard<std::recursive_mutex> lock(m_fanMutex);
     if (root["fanCnt"].is_number()) {
-        m_fanCnt = static_cast<uint8_t>(root["fanCnt"].get<double>());
+        // A count the file cannot mean (negative, fractional, NaN, past a byte) keeps the known one.
+        const double count = root["fanCnt"].get<double>();
+        if (count >= 0 && count <= std::numeric_limits<uint8_t>::max() && std::floor(count) == count) {
+            m_fanCnt = static_cast<uint8_t>(count);
+        } else {
+            spdlog::error("backBoard fan count {} out of range; {} stays", count, m_fanCnt);
+        }
     }
     for (const auto& e : root["fanInfoMap"]) {
         if (!e.is_object() || !e.contains("fanWebSetMode") || !e.contains("fanInfoID") ||
@@ -310,7 +317,12 @@ bool CBackBoardSimulator::loadParamFromJson(const nlohmann::json& value) {
             spdlog::error("backBoard fan json parse failed!!!");
             return false;
         }
-        const auto idx = static_cast<uint8_t>(e["fanInfoID"].get<int64_t>());
+        const int64_t id = e["fanInfoID"].get<int64_t>();
+        if (id < 0 || id > std::numeric_limits<uint8_t>::max()) {
+            spdlog::error("backBoard fan id {} out of range", id);
+            continue;
+        }
+        const auto idx = static_cast<uint8_t>(id);
         if (Fan* f = GetFanByFansInterface(EFanType_BackPlane, idx)) {
             f->SetFanWorkMode(static_cast<uint8_t>(e["fanWebSetMode"].get<int64_t>()));
         }

@@ -230,6 +230,7 @@ void deviceStartup::loadParamsAndStartProgress(CDeviceSimulatorHelper& helper) {
 
 void deviceStartup::stop() {
     CDeviceStarting::requestStop();
+    CParamInitWorker::stopBackgroundTasks();
     // The monitor's listeners read platform sources that the process's end destroys: it stops
     // while they are all still there.
     core::CServiceManager* services = CCenterManager::getInstance().GetServiceManager();

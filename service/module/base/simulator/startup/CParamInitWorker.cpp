@@ -1,6 +1,11 @@
 #include "module/base/simulator/startup/CParamInitWorker.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -16,6 +21,72 @@
 #include "runtime/app/CCenterManager.h"
 #include "runtime/app/CMiscUtils.h"
 #include "runtime/worker/CWorkerManager.h"
+
+namespace {
+
+// The short-lived threads the start-up leaves behind (the second ready mark, the output watcher):
+// tracked so that the service's stop ends and joins them before the objects they use go.
+std::mutex g_taskMutex;
+std::condition_variable g_taskCv;
+bool g_tasksStopping = false;
+
+struct STask {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
+// Never destroyed: a task still running when the process ends without a stop must not make the
+// exit terminate on a joinable thread.
+std::vector<STask>& tasksLocked() {
+    static auto* tasks = new std::vector<STask>();
+    return *tasks;
+}
+
+void startBackgroundTask(std::function<void()> body) {
+    std::lock_guard<std::mutex> lock(g_taskMutex);
+    if (g_tasksStopping) {
+        return;
+    }
+    auto& tasks = tasksLocked();
+    // Finished tasks are joined as new ones come, so the list stays short.
+    for (auto it = tasks.begin(); it != tasks.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = tasks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    tasks.push_back(STask{std::thread([body = std::move(body), done] {
+                              body();
+                              done->store(true);
+                          }),
+                          done});
+}
+
+}  // namespace
+
+bool CParamInitWorker::pauseUnlessStopping(std::chrono::nanoseconds pause) {
+    std::unique_lock<std::mutex> lock(g_taskMutex);
+    return !platform::clock().waitFor(g_taskCv, lock, pause, [] { return g_tasksStopping; });
+}
+
+void CParamInitWorker::stopBackgroundTasks() {
+    std::vector<STask> tasks;
+    {
+        std::lock_guard<std::mutex> lock(g_taskMutex);
+        g_tasksStopping = true;
+        tasks.swap(tasksLocked());
+    }
+    g_taskCv.notify_all();
+    for (auto& t : tasks) {
+        if (t.thread.joinable()) {
+            t.thread.join();
+        }
+    }
+    // The stop is final: a start-up still under way starts no new task after it.
+}
 
 namespace {
 
@@ -157,14 +228,15 @@ void CParamInitWorker::process(std::shared_ptr<CBaseEvent> event) {
     if (env.setDeviceParamReady) {
         // Marked once more a little later, after anything the closing frames set off.
         auto setReady = env.setDeviceParamReady;
-        std::thread([setReady] {
+        startBackgroundTask([setReady] {
             try {
-                platform::clock().sleepFor(kReadyAgainPause);
-                setReady(true);
+                if (pauseUnlessStopping(kReadyAgainPause)) {
+                    setReady(true);
+                }
             } catch (const std::exception& e) {
                 spdlog::error("parameter ready mark failed: {}", e.what());
             }
-        }).detach();
+        });
         env.setDeviceParamReady(true);
     }
 
@@ -172,13 +244,13 @@ void CParamInitWorker::process(std::shared_ptr<CBaseEvent> event) {
         auto groups = env.outputGroupLayers ? env.outputGroupLayers() : std::vector<SGroupLayers>{};
         SignalLookup signal = env.layerSignal;
         auto release = env.releaseOutputPorts;
-        std::thread([groups, signal, release] {
+        startBackgroundTask([groups, signal, release] {
             try {
                 runOutputWatcher(groups, signal, release);
             } catch (const std::exception& e) {
                 spdlog::error("output watcher failed: {}", e.what());
             }
-        }).detach();
+        });
     }
     call(env.startServices);
 }
@@ -220,9 +292,13 @@ void CParamInitWorker::runOutputWatcher(const std::vector<SGroupLayers>& groups,
             break;
         }
         spdlog::info("og_check is not ready, sleep 100ms");
-        platform::clock().sleepFor(kWatcherPassPause);
+        if (!pauseUnlessStopping(kWatcherPassPause)) {
+            return;
+        }
     }
-    platform::clock().sleepFor(kReleasePause);
+    if (!pauseUnlessStopping(kReleasePause)) {
+        return;
+    }
     call(release);
     spdlog::info("og layer info isReady");
 }

@@ -97,4 +97,10 @@ class CParamInitWorker : public CWorker, public CEventCreator {
     // the start; then releases them (after 3 s when all were ready). Runs on the caller's thread.
     static void runOutputWatcher(const std::vector<SGroupLayers>& groups, const SignalLookup& signal,
                                  const std::function<void()>& release);
+
+    // Ends the threads the start-up left running (their pauses end at once) and joins them; none
+    // starts after it. The service's stop calls it before process-wide objects go.
+    static void stopBackgroundTasks();
+    // Waits the pause on the injectable clock; false when the stop came first.
+    static bool pauseUnlessStopping(std::chrono::nanoseconds pause);
 };
