@@ -62,18 +62,25 @@ void ManualClock::sleepFor(std::chrono::nanoseconds duration) {
 bool ManualClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                           std::chrono::nanoseconds duration, const std::function<bool()>& stop) {
     ++m_sleepers;
+    // The deadline that blockedSleepers() reports and the one waited for are taken under one lock:
+    // a move of the clock between the two would leave the waiter behind a deadline nobody sees.
     std::multiset<std::chrono::nanoseconds>::iterator entry;
+    std::chrono::nanoseconds deadline;
     {
         std::lock_guard<std::mutex> own(m_mutex);
-        entry = m_deadlines.insert(m_offset + duration);
+        deadline = m_offset + duration;
+        entry = m_deadlines.insert(deadline);
     }
-    auto deadline = now() + duration;
+    auto passed = [&] {
+        std::lock_guard<std::mutex> own(m_mutex);
+        return m_offset >= deadline;
+    };
     bool result = stop();
     auto retired = [this] {
         std::lock_guard<std::mutex> own(m_mutex);
         return m_retired;
     };
-    while (!result && now() < deadline && !retired()) {
+    while (!result && !passed() && !retired()) {
         cv.wait_for(lock, kManualPoll);
         result = stop();
     }

@@ -111,7 +111,7 @@ class LogHarvestTest : public ::testing::Test {
     void start(const std::string& config, bool throughLink = false) {
         programDir = root.path() + "/program";
         fs::create_directories(programDir);
-        fs::copy_file(LOGHARVEST_BINARY, programDir + "/logharvest", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(RunningTool::placeProgram(LOGHARVEST_BINARY, programDir + "/logharvest"));
         if (!config.empty()) {
             writeFile(programDir + "/config.json", config);
         }
@@ -375,7 +375,7 @@ TEST_F(LogHarvestTest, ConfigurationEdgeCasesFallBackOrTakeTheFirstKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start(c.config);
+        ASSERT_NO_FATAL_FAILURE(start(c.config));
         auto answer = rawRequest(port, "GET", "/log");
         EXPECT_EQ(answer.body.size(), 22u);
         auto out = consoleLines();

@@ -158,7 +158,8 @@ TEST(ManualClock, SleepersWakeOnlyWhenTimeIsAdvanced) {
         clock.sleepFor(10s);
         woke = true;
     });
-    while (clock.sleepers() == 0) {
+    // Stepped only once the sleeper's deadline is set: a step before would push it out of reach.
+    while (clock.blockedSleepers() == 0) {
         std::this_thread::sleep_for(1ms);
     }
     clock.advance(9s);
@@ -173,7 +174,7 @@ TEST(ManualClock, SleepersWakeOnlyWhenTimeIsAdvanced) {
     std::unique_lock<std::mutex> lock(m);
     auto start = clock.now();
     std::thread advancer([&] {
-        while (clock.sleepers() == 0) {
+        while (clock.blockedSleepers() == 0) {
             std::this_thread::sleep_for(1ms);
         }
         clock.advance(5s);

@@ -24,36 +24,47 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Installs a manual clock for one test.
+// Installs a manual clock for one test. Every wait on it is bounded in real time, so a thread
+// that never gets where the test expects fails the test instead of hanging it.
 struct ManualTime {
+    static constexpr std::chrono::seconds kRealLimit{60};
+
     ManualTime() { platform::setClock(&clock); }
     ~ManualTime() { platform::setClock(nullptr); }
-    // Moves the clock in steps while a sleeper waits on it, until `done` holds.
-    bool advanceWhileSleeping(const std::function<bool()>& done, std::chrono::milliseconds step = 500ms) {
-        for (int i = 0; i < 200000; ++i) {
-            if (done()) {
-                return true;
-            }
-            if (clock.blockedSleepers() > 0) {
-                clock.advance(step);
-            } else {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
-        return done();
+    // Moves the clock in steps, each only while a thread waits for a time still ahead (a step taken
+    // before the thread has set its deadline would be lost), until `done` holds.
+    ::testing::AssertionResult advanceWhileSleeping(const std::function<bool()>& done,
+                                                    std::chrono::milliseconds step = 500ms) {
+        return advanceUntil(done, step, true);
     }
     // Moves the clock whether or not anyone sleeps on it (for waits that poll the time).
-    bool advanceAlways(const std::function<bool()>& done, std::chrono::milliseconds step = 100ms) {
-        for (int i = 0; i < 200000; ++i) {
-            if (done()) {
-                return true;
-            }
-            clock.advance(step);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+    ::testing::AssertionResult advanceAlways(const std::function<bool()>& done,
+                                             std::chrono::milliseconds step = 100ms) {
+        return advanceUntil(done, step, false);
     }
     platform::ManualClock clock;
+
+  private:
+    ::testing::AssertionResult advanceUntil(const std::function<bool()>& done, std::chrono::milliseconds step,
+                                            bool onlyWhileSleeping) {
+        auto start = clock.now();
+        auto until = std::chrono::steady_clock::now() + kRealLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return ::testing::AssertionFailure()
+                       << "not reached within " << kRealLimit.count()
+                       << " s of real time; the manual clock moved "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count()
+                       << " ms, threads waiting on it now: " << clock.sleepers() << " ("
+                       << clock.blockedSleepers() << " for a time still ahead)";
+            }
+            if (!onlyWhileSleeping || clock.blockedSleepers() > 0) {
+                clock.advance(step);
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return ::testing::AssertionSuccess();
+    }
 };
 
 bool recorded(const std::vector<std::string>& command) {
@@ -100,12 +111,14 @@ TEST(NetworkMonitor, EachPassLogsOrRestartsTheInterface) {
         NetworkMonitor monitor("eth1", "192.168.1.100");
         std::thread loop([&] { monitor.startMonitoring(); });
         // Nothing happens before the first test, 90 seconds after the start.
-        ASSERT_TRUE(RunningTool::eventually(
-            [&] { return log.contains("startMonitoring, ...") && time.clock.blockedSleepers() > 0; }));
+        ASSERT_TRUE(RunningTool::eventually([&] {
+            return log.contains("startMonitoring, ...") && time.clock.blockedSleepers() > 0;
+        })) << "the monitor never began its first wait";
         time.clock.advance(89s);
         EXPECT_TRUE(runner.records().empty());
         // Two passes: the second comes 5 seconds (plus any restart) after the first.
-        ASSERT_TRUE(time.advanceWhileSleeping([&] { return log.count(c.logLine) >= 2; }));
+        ASSERT_TRUE(time.advanceWhileSleeping([&] { return log.count(c.logLine) >= 2; }))
+            << "two passes logging \"" << c.logLine << "\"";
         monitor.stop();
         loop.join();
         runner.setHandler("ping", nullptr);
@@ -131,7 +144,8 @@ TEST(NetworkMonitor, StopEndsTheFirstWaitAtOnce) {
     auto started = time.clock.now();
     NetworkMonitor monitor("eth1", "192.168.1.100");
     std::thread loop([&] { monitor.startMonitoring(); });
-    ASSERT_TRUE(RunningTool::eventually([&] { return time.clock.blockedSleepers() > 0; }));
+    ASSERT_TRUE(RunningTool::eventually([&] { return time.clock.blockedSleepers() > 0; }))
+        << "the monitor never began its first wait";
     monitor.stop();
     loop.join();
     EXPECT_EQ(time.clock.now(), started);
@@ -161,15 +175,18 @@ class UsbWatcherTest : public ::testing::Test {
     }
     // Past the start-up polls: an unrelated event has been received.
     void reachEventLoop() {
-        ASSERT_TRUE(RunningTool::eventually(
-            [&] { return platform::emulatedUeventSource().inject("change@/devices/virtual/misc/x"); }));
-        ASSERT_TRUE(time.advanceWhileSleeping([&] { return watcher.receives() >= 1; }));
+        ASSERT_TRUE(RunningTool::eventually([&] {
+            return platform::emulatedUeventSource().inject("change@/devices/virtual/misc/x");
+        })) << "the watcher never opened its event channel";
+        ASSERT_TRUE(time.advanceWhileSleeping([&] { return watcher.receives() >= 1; }))
+            << "the watcher never got past its start-up polls to the first event";
     }
     void inject(const std::string& event) {
         std::string message = event + std::string(1, '\0') + "ACTION=x";
         int before = watcher.receives();
-        ASSERT_TRUE(platform::emulatedUeventSource().inject(message));
-        ASSERT_TRUE(RunningTool::eventually([&] { return watcher.receives() > before; }));
+        ASSERT_TRUE(platform::emulatedUeventSource().inject(message)) << "no event channel open";
+        ASSERT_TRUE(RunningTool::eventually([&] { return watcher.receives() > before; }))
+            << "the watcher never received \"" << event << "\"";
     }
 
     TempDeviceRoot root;
@@ -182,7 +199,8 @@ TEST_F(UsbWatcherTest, DiskMountedAtStartIsFoundByTheFirstSearchAndRemovalClears
     mountDisk(3);
     begin();
     // The first search finds it: the clock never has to move.
-    ASSERT_TRUE(RunningTool::eventually([&] { return watcher.diskPresent(); }));
+    ASSERT_TRUE(RunningTool::eventually([&] { return watcher.diskPresent(); }))
+        << "the first search never found the mounted disk";
     EXPECT_EQ(watcher.diskPath(), "/dev/block/vold/public:8,2");
     reachEventLoop();
     inject("remove@/devices/platform/usb/host0/target0:0:0/0:0:0:0/block/sdb");
@@ -205,7 +223,8 @@ TEST_F(UsbWatcherTest, PartitionEventStartsTheWaitForTheMount) {
     EXPECT_TRUE(watcher.armed());
     inject("add@/devices/platform/usb/host0/target0:0:0/0:0:0:0/block/sda/sda1");
     mountDisk(3);
-    ASSERT_TRUE(time.advanceWhileSleeping([&] { return watcher.diskPresent(); }));
+    ASSERT_TRUE(time.advanceWhileSleeping([&] { return watcher.diskPresent(); }))
+        << "the disk mounted after the partition event was never found";
     // Found by the wait's first search, long before the armed time-out would have passed.
     EXPECT_LT(time.clock.now() - armedAt, CDetecteUsbThread::kArmedTimeout);
     EXPECT_FALSE(watcher.armed());
@@ -217,7 +236,8 @@ TEST_F(UsbWatcherTest, WholeDiskWithoutPartitionWaitsAfterTheArmedTimeout) {
     inject("add@/devices/platform/usb/host0/target0:0:0/0:0:0:0/block/sdc");
     ASSERT_TRUE(watcher.armed());
     mountDisk(4);
-    ASSERT_TRUE(time.advanceAlways([&] { return watcher.diskPresent(); }));
+    ASSERT_TRUE(time.advanceAlways([&] { return watcher.diskPresent(); }))
+        << "the armed wait never timed out into the search that finds the disk";
     EXPECT_EQ(watcher.diskPath(), "/dev/block/vold/public:8,2");
 }
 
@@ -228,8 +248,10 @@ TEST_F(UsbWatcherTest, EventsOutsideThePatternsOrNotFromTheKernelAreIgnored) {
     EXPECT_FALSE(watcher.armed());
     int before = watcher.receives();
     // Another process's message counts as a failed receive: nothing matches.
-    ASSERT_TRUE(platform::emulatedUeventSource().inject("add@/devices/usb/block/sda", false));
-    ASSERT_TRUE(RunningTool::eventually([&] { return watcher.receives() > before; }));
+    ASSERT_TRUE(platform::emulatedUeventSource().inject("add@/devices/usb/block/sda", false))
+        << "no event channel open";
+    ASSERT_TRUE(RunningTool::eventually([&] { return watcher.receives() > before; }))
+        << "the watcher never received the other process's message";
     EXPECT_FALSE(watcher.armed());
 }
 

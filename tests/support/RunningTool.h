@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "support/RunningService.h"
 
 extern char** environ;
@@ -67,6 +68,16 @@ class RunningTool {
         started = false;
         exitStatus = servicetest::stopChild(pid, SIGTERM);
         return exitStatus;
+    }
+
+    // Puts a copy of a built program at `path` (for tools that look for their files beside their
+    // own). The copy is written under another name and renamed over `path`, never written into a
+    // file that was run: the kernel keeps a program's file closed to writers until the last hold on
+    // the process's memory goes, which can come after the process was reaped (a reader of its /proc
+    // files), and writing then fails with "Text file busy".
+    static bool placeProgram(const std::string& built, const std::string& path) {
+        std::string image;
+        return platform::readWholeFile(built, image) && platform::writeFileAtomic(path, image, 0755);
     }
 
     // Polls `condition` (a state the tool reaches, never a time) for a generous while.
