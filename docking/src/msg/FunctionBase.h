@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "common/proto/QRDPDMsgData.h"
+
+class PDPluginManager;
+
+// A handler family: message type to the handler of the record's data.
+class FunctionBase {
+  public:
+    using Handler = std::function<void(std::string&)>;
+    using HandlerMap = std::map<QRDPDMsgProtobuf::QRDPDMsg, Handler>;
+
+    virtual ~FunctionBase() = default;
+
+    void registerMsgDealFunc(const QRDPDMsgProtobuf::QRDPDMsg& type, const Handler& handler) {
+        m_handlers[type] = handler;
+    }
+    HandlerMap getMsgDealFuncMap() const { return m_handlers; }
+    void setPluginManager(PDPluginManager* manager) { m_pluginManager = manager; }
+
+  protected:
+    HandlerMap m_handlers;
+    PDPluginManager* m_pluginManager = nullptr;
+};
+
+class FunctionByCASdk : public FunctionBase {};

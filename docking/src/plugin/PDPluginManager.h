@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PDPluginContext.h"
+
+struct PDPluginEntry {
+    void* library = nullptr;
+    PDPluginCreateFn create = nullptr;
+    PDPluginDestroyFn destroy = nullptr;
+    IPDPlugin* instance = nullptr;
+};
+
+// Loads the plug-ins of "<program folder>/plugins" once, at construction, and answers for them
+// afterwards. Owns the instances and library handles for the life of the process.
+class PDPluginManager {
+  public:
+    PDPluginManager();
+    // Loads from the given plugins folder instead of the program's (tests).
+    explicit PDPluginManager(const std::string& pluginFolder);
+
+    void LoadShareCloudPlugins(std::string folder);
+    // Every file below the folder whose path ends with the extension, depth first in walk order.
+    // Symbolic links and entries anyone but their owner may write are skipped.
+    static std::vector<std::string> getAllPluginInFolder(const std::string& folder,
+                                                         const std::string& extension);
+
+    void getCloudPluginsHtmlDivAndScript(std::string& tab, std::string& div, std::string& script);
+    void getCloudPluginsApiAllHandler(PDRouteTable& get, PDRouteTable& post);
+    std::string getPluginsMetaInfo() const;
+    bool notifyPlugins(const QRDPDMessage::__QRDPDMsgData& record);
+
+    PDPluginContext* context() const { return m_context; }
+    size_t pluginCount() const { return m_plugins.size(); }
+
+  private:
+    void init(const std::string& pluginFolder);
+
+    std::vector<PDPluginEntry> m_plugins;
+    PDPluginContext* m_context = nullptr;
+};
