@@ -12,7 +12,7 @@ constexpr int kHttpPort = 8088;
 constexpr const char* kHttpPortVariable = "QRDPD_HTTP_PORT";
 }  // namespace
 
-CenterManager::CenterManager() {
+CenterManager::CenterManager() : m_httpSettings(PDHttpSettings::load(dockingProgramDir())) {
     init();
 }
 
@@ -21,13 +21,12 @@ void CenterManager::init() {
     m_msgDealManager = new CMsgDealManager();
     m_pluginManager = new PDPluginManager();
     m_msgDealManager->setPluginManager(m_pluginManager);
-    m_networkInterface =
-        new PDNetworkInterface(m_commManager, m_pluginManager, PDHttpSettings::load(dockingProgramDir()));
+    m_networkInterface = new PDNetworkInterface(m_commManager, m_pluginManager, m_httpSettings);
 }
 
 void CenterManager::start() const {
     if (m_commManager != nullptr) {
         m_commManager->startHttpServer(platform::portFromEnvironment(kHttpPortVariable, kHttpPort),
-                                       PDHttpSettings::load(dockingProgramDir()).bindAddress);
+                                       m_httpSettings.bindAddress);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "net/PDNetworkInterface.h"
+
 class ICommManager;
-class PDNetworkInterface;
 class PDPluginManager;
 class CMsgDealManager;
 
@@ -19,4 +20,5 @@ class CenterManager {
     ICommManager* m_commManager = nullptr;
     PDPluginManager* m_pluginManager = nullptr;
     CMsgDealManager* m_msgDealManager = nullptr;
+    PDHttpSettings m_httpSettings;
 };

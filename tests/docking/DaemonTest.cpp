@@ -50,7 +50,8 @@ std::string protocDecode(const std::string& message, const std::string& bytes, c
 class Daemon {
   public:
     Daemon(std::vector<std::string> plugins, bool withPage, const std::string& config,
-           uint16_t servicePort = 0) {
+           uint16_t servicePort = 0, std::vector<std::string> extraEnv = {},
+           const std::string& settings = {}) {
         programDir = root.path() + "/program";
         fs::create_directories(programDir + "/plugins");
         ::chmod(programDir.c_str(), 0755);
@@ -68,6 +69,9 @@ class Daemon {
         if (!config.empty()) {
             root.writeFile("/data/local/videoProcessor/defaultConfig.json", config);
         }
+        if (!settings.empty()) {
+            std::ofstream(programDir + "/QRDPlatformDocking.json") << settings;
+        }
         port = servicetest::freePort(SOCK_STREAM);
         std::vector<std::string> env{"DEVICE_ROOT=" + root.path(), "DEVICE_EMULATED=1",
                                      "QRDPD_HTTP_PORT=" + std::to_string(port),
@@ -75,6 +79,7 @@ class Daemon {
         if (servicePort != 0) {
             env.push_back("QRDPD_SERVICE_HTTP_PORT=" + std::to_string(servicePort));
         }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         tool = std::make_unique<RunningTool>(QRDPD_BINARY, env, root.path() + "/console.txt");
         started = RunningTool::eventually([this] { return servicetest::tcpPortOpen(port); });
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -274,4 +279,35 @@ TEST(DockingDaemon, MonitorAndReceiverQueriesAskTheDeviceServiceOnModel35) {
     EXPECT_FLOAT_EQ(port.rcv_card_info(0).rcv_voltage(), 5.0f);
     EXPECT_EQ(port.rcv_card_info(0).monitor_borad_fun1_speed(), 1500u);
     EXPECT_EQ(port.rcv_card_info(0).error_pack_count(), "1");
+}
+
+TEST(DockingDaemon, APluginThatDoesNotStartIsReleasedAndTheOthersServe) {
+    Daemon d({PROBE_PLUGIN, PROBE2_PLUGIN}, false, R"({"deviceId":35})", 0, {"PROBE_FAIL_INIT=probe2"});
+    ASSERT_TRUE(d.started);
+    auto list = d.client->Get("/api/plugins/info");
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->body.find("\"name\":\"probe\""), std::string::npos);
+    EXPECT_EQ(list->body.find("probe2"), std::string::npos);
+    auto shared = d.client->Get("/shared");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->body, "probe");
+    EXPECT_TRUE(RunningTool::eventually(
+        [&] { return d.log().find("plugin_probe2.so init failed!") != std::string::npos; }));
+}
+
+TEST(DockingDaemon, AnAccessTokenSettingGuardsEveryRoute) {
+    Daemon d({PROBE_PLUGIN}, false, R"({"deviceId":35})", 0, {},
+             R"({"httpAccessToken":"s3cret","httpBindAddress":"127.0.0.1"})");
+    ASSERT_TRUE(d.started);
+    for (const char* path : {"/api/version/info", "/api/plugins/info", "/probe/pushes"}) {
+        auto refused = d.client->Get(path);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401) << path;
+        auto wrong = d.client->Get(path, {{"Authorization", "Bearer s3cre"}});
+        ASSERT_TRUE(wrong);
+        EXPECT_EQ(wrong->status, 401) << path;
+        auto allowed = d.client->Get(path, {{"Authorization", "Bearer s3cret"}});
+        ASSERT_TRUE(allowed);
+        EXPECT_EQ(allowed->status, 200) << path;
+    }
 }

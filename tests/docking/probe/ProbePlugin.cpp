@@ -1,6 +1,7 @@
 // A plug-in for the daemon's tests. POST /probe?type=N publishes the body synchronously as a
 // record of type N and answers the record's data afterwards; GET /probe/pushes lists the push
 // types received; GET /shared names the plug-in (two copies offer it).
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ class ProbePlugin : public IPDPlugin {
   public:
     bool init(IPluginContext* context) override {
         m_context = context;
+        // Lets a test make this copy refuse to start.
+        const char* failing = std::getenv("PROBE_FAIL_INIT");
+        if (failing != nullptr && std::string(failing) == PROBE_NAME) {
+            return false;
+        }
         m_context->log(QRP_LOG_INFO, "/a/b/plugin_main", 42, "run", "x=%d", 5);
         return true;
     }
