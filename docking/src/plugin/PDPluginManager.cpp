@@ -71,7 +71,7 @@ PDPluginManager::PDPluginManager(const std::string& pluginFolder) {
 }
 
 void PDPluginManager::init(const std::string& pluginFolder) {
-    m_context = new PDPluginContext();
+    m_context = std::make_unique<PDPluginContext>();
     LoadShareCloudPlugins(pluginFolder);
 }
 
@@ -153,7 +153,7 @@ void PDPluginManager::LoadShareCloudPlugins(std::string folder) {
             dlclose(entry.library);
             continue;
         }
-        if (!entry.instance->init(m_context)) {
+        if (!entry.instance->init(m_context.get())) {
             spdlog::error("Plugin:{} init failed!", path);
             // A plug-in that did not start is released: nothing of it stays registered.
             entry.destroy(entry.instance);

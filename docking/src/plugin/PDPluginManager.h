@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,13 @@ class PDPluginManager {
     std::string getPluginsMetaInfo() const;
     bool notifyPlugins(const QRDPDMessage::__QRDPDMsgData& record);
 
-    PDPluginContext* context() const { return m_context; }
+    PDPluginContext* context() const { return m_context.get(); }
     size_t pluginCount() const { return m_plugins.size(); }
 
   private:
     void init(const std::string& pluginFolder);
 
     std::vector<PDPluginEntry> m_plugins;
-    PDPluginContext* m_context = nullptr;
+    // Lives as long as the manager, which the daemon never destroys: plug-ins keep the pointer.
+    std::unique_ptr<PDPluginContext> m_context;
 };
