@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "HandlerUtil.h"
 #include "common/GetDeviceInfo.h"
@@ -213,6 +215,11 @@ void FunctionByQRDSdk::ActiveUpdateCallback(SDataActiveUpdateMessage message) {
 }
 
 bool FunctionByQRDSdk::screenGroupIds(std::vector<int32_t>& ids) {
+    searchDevice();
+    if (!m_autoUpdate) {
+        m_api.QRDProcessorVDetectScreenGroupCountInfo(kDevice);
+        m_api.QRDProcessorVDetectCurrentGroupTotalInfo(kDevice);
+    }
     const auto* info = m_api.QRDProcessorVGetScreenGroupIDInfo(kDevice);
     if (info == nullptr) {
         spdlog::error("Get Screen Group Index Info failed");
@@ -220,24 +227,16 @@ bool FunctionByQRDSdk::screenGroupIds(std::vector<int32_t>& ids) {
     }
     int32_t count = std::min(info->count, kQrdMaxScreenGroups);
     ids.assign(info->ids, info->ids + std::max(count, 0));
-    return true;
-}
-
-bool FunctionByQRDSdk::isScreenGroupExists(int32_t ogId) {
-    searchDevice();
-    if (!m_autoUpdate) {
-        m_api.QRDProcessorVDetectScreenGroupCountInfo(kDevice);
-        m_api.QRDProcessorVDetectCurrentGroupTotalInfo(kDevice);
-    }
-    std::vector<int32_t> ids;
-    if (!screenGroupIds(ids)) {
-        return false;
-    }
     if (ids.empty()) {
         spdlog::warn("No screen groups found");
         return false;
     }
-    return std::find(ids.begin(), ids.end(), ogId) != ids.end();
+    return true;
+}
+
+bool FunctionByQRDSdk::isScreenGroupExists(int32_t ogId) {
+    std::vector<int32_t> ids;
+    return screenGroupIds(ids) && std::find(ids.begin(), ids.end(), ogId) != ids.end();
 }
 
 bool FunctionByQRDSdk::isAudioPresetExists(int32_t presetIndex) {

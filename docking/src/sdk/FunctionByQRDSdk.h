@@ -85,11 +85,15 @@ class FunctionByQRDSdk : public FunctionBase {
     void registerHandlers(int32_t deviceId);
     void markBootCompleted();
     void pushToPlugins(QRDPDMsgProtobuf::QRDPDMsg type);
-    // The screen groups' ids as the library lists them (clamped to the record's capacity).
+    // The screen groups' ids as the library lists them after a refresh (clamped to the record's
+    // capacity); false when there are none.
     bool screenGroupIds(std::vector<int32_t>& ids);
     // Absolute port index of an output's port; false when the library has none.
     bool absolutePortIndex(int32_t device, const SGroupOutputCoordinateInfo& output, int32_t& absIndex);
     void delayedPower(bool shutdown);
+    // A query answered from the group's colour record.
+    template <class Req, class Fill>
+    void colorQuery(std::string& data, Fill fill);
 
     IQrdApi& m_api;
     std::atomic<bool> m_sdkConnected{false};

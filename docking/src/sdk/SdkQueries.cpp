@@ -170,17 +170,8 @@ void FunctionByQRDSdk::getOutputGroupInfo(std::string& data) {
 }
 
 void FunctionByQRDSdk::getAllScreenBasicInfo(std::vector<ScreenBasicInfo>& list) {
-    searchDevice();
-    if (!m_autoUpdate) {
-        m_api.QRDProcessorVDetectScreenGroupCountInfo(kDevice);
-        m_api.QRDProcessorVDetectCurrentGroupTotalInfo(kDevice);
-    }
     std::vector<int32_t> ids;
     if (!screenGroupIds(ids)) {
-        return;
-    }
-    if (ids.empty()) {
-        spdlog::warn("No screen groups found");
         return;
     }
     list.assign(ids.size(), ScreenBasicInfo());
@@ -216,8 +207,9 @@ void FunctionByQRDSdk::getOutputGroupInfoList(std::string& data) {
     encode(request, data);
 }
 
-void FunctionByQRDSdk::getBrightness(std::string& data) {
-    GetScreenBrightnessRequest request;
+template <class Req, class Fill>
+void FunctionByQRDSdk::colorQuery(std::string& data, Fill fill) {
+    Req request;
     if (!decode(data, request)) {
         return;
     }
@@ -229,28 +221,22 @@ void FunctionByQRDSdk::getBrightness(std::string& data) {
     auto* out = request.mutable_output_msg();
     out->set_og_id(ogId);
     if (const auto* color = m_api.QRDProcessorVGetScreenGroupColorInfo(kDevice, ogId)) {
-        out->set_brightness(color->brightness / kHundredths);
+        fill(*color, *out);
     }
     encode(request, data);
 }
 
+void FunctionByQRDSdk::getBrightness(std::string& data) {
+    colorQuery<GetScreenBrightnessRequest>(data, [](const SVScreenGroupColorInfo& color, auto& out) {
+        out.set_brightness(color.brightness / kHundredths);
+    });
+}
+
 void FunctionByQRDSdk::getColorTemperature(std::string& data) {
-    GetScreenColorTemperatureRequest request;
-    if (!decode(data, request)) {
-        return;
-    }
-    searchDevice();
-    const int32_t ogId = request.input_msg().og_id();
-    if (!m_autoUpdate) {
-        m_api.QRDProcessorVDetectScreenGroupColorInfo(kDevice, ogId);
-    }
-    auto* out = request.mutable_output_msg();
-    out->set_og_id(ogId);
-    if (const auto* color = m_api.QRDProcessorVGetScreenGroupColorInfo(kDevice, ogId)) {
-        out->set_color_temperature(color->colorTemperature);
-        out->set_enable(color->colorTemperatureSwitch != 0);
-    }
-    encode(request, data);
+    colorQuery<GetScreenColorTemperatureRequest>(data, [](const SVScreenGroupColorInfo& color, auto& out) {
+        out.set_color_temperature(color.colorTemperature);
+        out.set_enable(color.colorTemperatureSwitch != 0);
+    });
 }
 
 void FunctionByQRDSdk::getScreenLock(std::string& data) {
