@@ -311,3 +311,33 @@ TEST(DockingDaemon, AnAccessTokenSettingGuardsEveryRoute) {
         EXPECT_EQ(allowed->status, 200) << path;
     }
 }
+
+TEST(DockingDaemon, WithADeviceLibraryRequestsReachItAndItsPushesReachThePlugins) {
+    Daemon d({PROBE_PLUGIN}, false, R"({"deviceId":35})", 0,
+             {std::string("LD_LIBRARY_PATH=") + FAKE_QRD_DIR});
+    ASSERT_TRUE(d.started);
+    fs::create_directories(d.root("/fake-qrd"));
+    auto calls = [&] { return d.root.readFile("/fake-qrd/calls.log"); };
+    EXPECT_NE(calls().find("detectOne 4"), std::string::npos) << calls();
+
+    BrightnessRequest request;
+    request.mutable_input_msg()->set_og_id(0);
+    request.mutable_input_msg()->set_brightness(50);
+    auto text = protocDecode("BrightnessRequest", d.probe(QRDPD_MSG_BRIGHTNESS, request.SerializeAsString()),
+                             d.root.path());
+    EXPECT_NE(text.find("output_msg {\n  code: 20000\n  message: \"Success\"\n}"), std::string::npos) << text;
+    EXPECT_NE(calls().find("bright device 0 count 1 group 0 value 5000\nsave device 0 count 1\n"),
+              std::string::npos)
+        << calls();
+
+    std::ofstream(d.root("/fake-qrd/updates")) << "20 2 0.2 0\n20 2 0.6 0\n20 2 1.0 0\n20 2 1.0 0\n"
+                                                  "10000 6 0.1 0\n10000 6 1.0 0\n0 0 0 1\n";
+    auto pushes = [&] {
+        auto res = d.client->Get("/probe/pushes");
+        return res ? res->body : std::string();
+    };
+    EXPECT_TRUE(RunningTool::eventually([&] { return pushes() == "2000\n2001\n2003\n"; })) << pushes();
+    auto log = d.log();
+    EXPECT_NE(log.find("SDK boot completed"), std::string::npos);
+    EXPECT_NE(log.find("QRDDevice functions missing"), std::string::npos);
+}
