@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,11 +21,13 @@ class FunctionBase {
         m_handlers[type] = handler;
     }
     HandlerMap getMsgDealFuncMap() const { return m_handlers; }
+    // Handed over on the main thread once the plug-ins are loaded; read by the library's update
+    // thread, which may already be running.
     void setPluginManager(PDPluginManager* manager) { m_pluginManager = manager; }
 
   protected:
     HandlerMap m_handlers;
-    PDPluginManager* m_pluginManager = nullptr;
+    std::atomic<PDPluginManager*> m_pluginManager{nullptr};
 };
 
 class FunctionByCASdk : public FunctionBase {};

@@ -170,12 +170,13 @@ void FunctionByQRDSdk::StaticActiveUpdateCallback(SDataActiveUpdateMessage messa
 }
 
 void FunctionByQRDSdk::pushToPlugins(QRDPDMsg type) {
-    if (m_pluginManager == nullptr) {
+    PDPluginManager* plugins = m_pluginManager.load();
+    if (plugins == nullptr) {
         return;
     }
     QRDPDMessage::__QRDPDMsgData record;
     record.msgType = type;
-    m_pluginManager->notifyPlugins(record);
+    plugins->notifyPlugins(record);
 }
 
 void FunctionByQRDSdk::ActiveUpdateCallback(SDataActiveUpdateMessage message) {
