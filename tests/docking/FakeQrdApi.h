@@ -35,6 +35,16 @@ class FakeQrdApi : public QrdApiAbsent {
     std::map<int32_t, std::vector<::SRcvCardInfo>> cards;  // by absolute port
     std::vector<SVInputVideoSignalInfo> inputs;            // one input board in slot 1
     QRDActiveUpdateCallback callback = nullptr;
+    bool haveBasic = false;
+    SVBasicInfo basic{};
+    bool haveNet = false;
+    SVProcessorNetInfo net{};
+    std::map<int32_t, SVScreenStateInfo> states;
+    std::map<int32_t, SVScreenGroupColorInfo> colors;
+    std::map<int32_t, SVScreenGroupNameInfo> names;
+    std::map<int32_t, SVScreenGroupEdidInfo> edids;
+    SVScreenGroupOutputCountInfo outputCount{};
+    SVNetPortInfo connectedPort{1};
 
     // What the fake was asked to do, in order.
     std::vector<std::string> calls;
@@ -211,6 +221,33 @@ class FakeQrdApi : public QrdApiAbsent {
             return nullptr;
         }
         return &it->second[card];
+    }
+    template <class T>
+    static T* find(std::map<int32_t, T>& m, int32_t key) {
+        auto it = m.find(key);
+        return it == m.end() ? nullptr : &it->second;
+    }
+    SVBasicInfo* QRDProcessorVGetProcessorBasicInfo(int32_t) override { return haveBasic ? &basic : nullptr; }
+    SVProcessorNetInfo* QRDProcessorVGetNetInfo(int32_t) override { return haveNet ? &net : nullptr; }
+    SVScreenStateInfo* QRDProcessorVGetScreenStateInfo(int32_t, int32_t og) override {
+        return find(states, og);
+    }
+    SVScreenGroupColorInfo* QRDProcessorVGetScreenGroupColorInfo(int32_t, int32_t og) override {
+        return find(colors, og);
+    }
+    SVScreenGroupNameInfo* QRDProcessorVGetScreenGroupNameInfo(int32_t, int32_t og) override {
+        return find(names, og);
+    }
+    SVScreenGroupEdidInfo* QRDProcessorVGetScreenGroupEdidInfo(int32_t, int32_t og) override {
+        return find(edids, og);
+    }
+    SVScreenGroupOutputCountInfo* QRDProcessorVGetScreenGroupOutputCountInfo(int32_t, int32_t) override {
+        outputCount.count = static_cast<int32_t>(outputs.size());
+        return &outputCount;
+    }
+    SVNetPortInfo* QRDProcessorVGetNetPortInfo(int32_t, int32_t slot, int32_t port) override {
+        record("netPort:" + std::to_string(slot) + ":" + std::to_string(port));
+        return &connectedPort;
     }
     SVMonitoringInfo* QRDProcessorVGetMonitoringInfo(int32_t) override {
         return haveMonitoring ? &monitoring : nullptr;

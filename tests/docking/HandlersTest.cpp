@@ -1,6 +1,7 @@
 // Request handlers and device pushes over a fake library, through the plug-in context.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -477,4 +478,107 @@ TEST_F(Handlers, RebootThroughTheLibraryWaitsTwoSecondsOfTheClock) {
     }
     EXPECT_EQ(fake.count("reboot"), 1);
     platform::setClock(nullptr);
+}
+
+TEST_F(Handlers, ScreenAndProcessorQueries) {
+    fake.haveBasic = true;
+    fake.basic.type = 0x00020005;
+    fake.basic.majorVersion = 1;
+    fake.basic.minorVersion = 0;
+    std::strcpy(fake.basic.name, "Proc\xff");
+    auto info = send(QRDPD_MSG_GET_PROCESS_BASIC_INFO, GetProcessBasicInfoRequest()).output_msg();
+    EXPECT_EQ(info.prc_type(), std::to_string(0x00020005));
+    EXPECT_EQ(info.main_version(), "1.0");
+    EXPECT_EQ(info.prc_name(), "Proc\xEF\xBF\xBD");
+    EXPECT_TRUE(info.ip_addr().empty());
+    fake.haveBasic = false;
+    fake.haveNet = true;
+    fake.net.ipAddress = 0xC0A80101;
+    info = send(QRDPD_MSG_GET_PROCESS_BASIC_INFO, GetProcessBasicInfoRequest()).output_msg();
+    EXPECT_TRUE(info.prc_name().empty());
+    EXPECT_EQ(info.ip_addr(), "192.168.1.1");
+
+    fake.colors[2] = {9999, 1, 6500};
+    fake.states[2] = {1, 1, 4};
+    fake.edids[2] = {1920, 1080};
+    SVScreenGroupNameInfo name{};
+    name.groupId = 0;
+    std::strcpy(name.name, "Front");
+    fake.names[0] = name;
+    GetScreenBasicInfoRequest one;
+    one.mutable_input_msg()->set_og_id(2);
+    auto group = send(QRDPD_MSG_GET_OG_BASIC_INFO, one);
+    EXPECT_EQ(group.common_output_msg().code(), 20000);
+    EXPECT_EQ(group.output_msg().og_id(), -1);  // no name record
+    EXPECT_EQ(group.output_msg().brightness(), 99);
+    EXPECT_TRUE(group.output_msg().lock_screen());
+    EXPECT_EQ(group.output_msg().width(), 1920);
+    one.mutable_input_msg()->set_og_id(5);
+    group = send(QRDPD_MSG_GET_OG_BASIC_INFO, one);
+    EXPECT_EQ(group.common_output_msg().code(), 20201);
+    EXPECT_FALSE(group.has_output_msg());
+
+    fake.setGroups({2, 0});
+    auto all = send(QRDPD_MSG_GET_ALL_OG_BASIC_INGO, GetAllScreenBasicInfoRequest()).output_msg();
+    ASSERT_EQ(all.screen_basic_info_list_size(), 2);
+    EXPECT_EQ(all.screen_basic_info_list(0).og_id(), 0);  // group 2 has no name record: og_id stays 0
+    EXPECT_EQ(all.screen_basic_info_list(1).og_id(), 0);
+    EXPECT_EQ(all.screen_basic_info_list(1).og_name(), "Front");
+
+    GetScreenColorTemperatureRequest color;
+    color.mutable_input_msg()->set_og_id(2);
+    auto temperature = send(QRDPD_MSG_GET_OG_COLOR_TEMPERATURE, color).output_msg();
+    EXPECT_EQ(temperature.color_temperature(), 6500);
+    EXPECT_TRUE(temperature.enable());
+    GetScreenLockRequest lock;
+    lock.mutable_input_msg()->set_og_id(7);
+    auto locked = send(QRDPD_MSG_GET_OG_SCREEN_LOCK, lock).output_msg();
+    EXPECT_EQ(locked.og_id(), 7);
+    EXPECT_FALSE(locked.flag());
+}
+
+TEST_F(Handlers, OutputsAndReceiverCardsFromTheLibrary) {
+    start(38);
+    SGroupOutputCoordinateInfo output{};
+    output.outputIndex = 1;
+    output.slotNum = 3;
+    output.sourceIndex = 2;
+    output.width = 512;
+    SGroupOutputCoordinateInfo unknownPort = output;
+    unknownPort.sourceIndex = -1;
+    fake.outputs = {output, unknownPort};
+    ::SRcvCardInfo card{};
+    card.powerStatus = 0x7C;
+    card.totalPackets = 12;
+    ::SRcvCardInfo weak{};
+    weak.index = 1;
+    weak.powerStatus = 0x04;
+    fake.cards[302] = {card, weak};
+
+    GetOutputCoordinateInfoRequest coordinates;
+    auto out = send(QRDPD_MSG_GET_OG_OUTPUT_INFO, coordinates).output_msg();
+    ASSERT_EQ(out.port_outputcoordinate_info_size(), 2);
+    EXPECT_EQ(out.port_outputcoordinate_info(0).width(), 512u);
+    EXPECT_EQ(out.port_outputcoordinate_info(0).isconnect(), 1u);
+    EXPECT_EQ(fake.count("netPort:3:2"), 1);
+
+    auto receivers = send(QRDPD_MSG_GET_OG_RECEIVER_INFO, GetReceiverInfoRequest()).output_msg();
+    ASSERT_EQ(receivers.port_info_size(), 2);
+    const auto& port = receivers.port_info(0);
+    EXPECT_EQ(port.port_mark().board_id(), 3);
+    EXPECT_EQ(port.port_mark().interface_id(), 2);
+    EXPECT_TRUE(port.port_mark().board_type().empty());
+    ASSERT_EQ(port.rcv_card_info_size(), 2);
+    const auto& a = port.rcv_card_info(0);
+    EXPECT_EQ(a.port_index(), 302);
+    EXPECT_TRUE(a.is_power1_normal() && a.is_power2_normal() && a.is_power3_normal() &&
+                a.is_power4_normal() && a.is_power5_normal());
+    EXPECT_EQ(a.total_pack_count(), "12");
+    const auto& b = port.rcv_card_info(1);
+    EXPECT_TRUE(b.is_power1_normal());
+    EXPECT_FALSE(b.is_power2_normal() || b.is_power3_normal() || b.is_power4_normal() ||
+                 b.is_power5_normal());
+    // A port the library cannot place lists no cards, never those of port 0.
+    EXPECT_EQ(receivers.port_info(1).rcv_card_info_size(), 0);
+    EXPECT_EQ(receivers.port_info(1).port_mark().board_index(), 1);
 }

@@ -24,8 +24,12 @@ TEST(PluginContext, LogLinesCarryFileLineAndFunctionAtTheirLevel) {
     context.log(static_cast<QRPLogLevel>(7), "src\\p_main", 42, "run", "x=%d", 5);
     context.log(QRP_LOG_WARNING, "plain", 1, "f", "%s", std::string(10000, 'y').c_str());
     context.log(QRP_LOG_ERROR, "/a/", 2, "g", "%s", "tail");
+    // A message that cannot be formatted is logged as its format text.
+    const wchar_t unpaired[] = {0xD800, 0};
+    context.log(QRP_LOG_INFO, "f", 3, "h", "%ls", unpaired);
     auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "[f:3:h] %ls");
     EXPECT_EQ(lines[0], "[plugin_main:42:run] x=5");
     EXPECT_EQ(lines[1], "[p_main:42:run] x=5");
     EXPECT_EQ(lines[2], "[plain:1:f] " + std::string(10000, 'y'));
