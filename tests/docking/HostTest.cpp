@@ -1,6 +1,7 @@
 // The plug-in context, the plug-in folder walk and the JSON member checks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,11 @@ TEST(PluginFolder, WalkTakesOwnLibrariesOnlyAndNeverFollowsLinks) {
     touch("sub/plugin_b.so");
     touch("open.so", 0666);
     touch("outside.so");
+    touch("stranger.so");
+    // Only root can give a file away; elsewhere the case is left out.
+    if (::geteuid() != 0 || ::chown((dir + "/stranger.so").c_str(), 12345, 12345) != 0) {
+        fs::remove(dir + "/stranger.so");
+    }
     fs::create_symlink(dir + "/outside.so", dir + "/plugin_link.so");
     fs::create_directories(dir + "/shared");
     ::chmod((dir + "/shared").c_str(), 0777);
@@ -82,6 +88,9 @@ TEST(PluginFolder, WalkTakesOwnLibrariesOnlyAndNeverFollowsLinks) {
               (std::vector<std::string>{dir + "/libfoo.so", dir + "/outside.so", dir + "/sub/plugin_b.so"}));
     EXPECT_TRUE(log.contains("symbolic link"));
     EXPECT_EQ(log.count("writable by group or others"), 2);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(log.contains("stranger.so skipped: owned by user 12345"));
+    }
 
     PDPluginManager missing(root.path() + "/none");
     EXPECT_EQ(missing.pluginCount(), 0u);

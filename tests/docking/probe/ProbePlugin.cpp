@@ -24,6 +24,7 @@ class ProbePlugin : public IPDPlugin {
             return false;
         }
         m_context->log(QRP_LOG_INFO, "/a/b/plugin_main", 42, "run", "x=%d", 5);
+        m_context->log(QRP_LOG_DEBUG, "/a/b/plugin_main", 43, "run", "hidden=%d", 1);
         return true;
     }
     std::string getPluginName() const override { return PROBE_NAME; }
