@@ -107,7 +107,8 @@ TEST(DeviceId, ReadFromTheSharedConfiguration) {
                  {R"({"deviceId":"39"})", 0},
                  {"{broken", 0},
                  {R"({"other":1})", 0},
-                 {R"({"deviceId":41})", 41}};
+                 {R"({"deviceId":41})", 41},
+                 {R"({"deviceId":1e20})", std::numeric_limits<int32_t>::max()}};
     for (const auto& c : cases) {
         GetDeviceInfo::GetDeviceId::resetCache();
         root.writeFile("/data/local/videoProcessor/defaultConfig.json", c.content);

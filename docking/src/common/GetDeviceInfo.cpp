@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "PDCommon.h"
 #include "platform/AtomicFile.h"
 #include "platform/DeviceRoot.h"
 
@@ -43,10 +44,9 @@ int32_t& getNowDeviceIDByJson() {
         auto doc = nlohmann::json::parse(in, nullptr, false);
         if (doc.is_object() && doc.contains(kDeviceIdKey)) {
             const auto& v = doc[kDeviceIdKey];
-            if (v.is_number_integer()) {
-                g_deviceId = v.get<int32_t>();
-            } else if (v.is_number_float()) {
-                g_deviceId = static_cast<int32_t>(v.get<double>());
+            if (v.is_number()) {
+                // A fraction is dropped; a value beyond 32 bits ends at the nearest limit.
+                g_deviceId = PDCommon::saturatingCast<int32_t>(v.get<double>());
             }
         }
         return g_deviceId;
