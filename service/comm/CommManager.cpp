@@ -59,7 +59,7 @@ class CHttpServerThread {
     std::thread m_thread;
 };
 
-class CCommManager : public ICommManager {
+class CHttpCommManager : public ICommManager {
   public:
     void startHttpServer(uint32_t port, const std::string& bindAddress) override {
         if (m_http) {
@@ -79,5 +79,5 @@ class CCommManager : public ICommManager {
 }  // namespace
 
 ICommManager* createCommManager() {
-    return new CCommManager();
+    return new CHttpCommManager();
 }
