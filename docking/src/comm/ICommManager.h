@@ -18,7 +18,8 @@ using HttpApiHandler = std::function<void(const httplib::Request&, httplib::Resp
 
 // The communication object: HTTP server on its own thread. Routes added before the server starts
 // are served from the moment it listens.
-// \todo WebSocket server, raw-packet socket and mail sender of the device service.
+// \todo The device service's communication library (WebSocket server, raw-packet socket, mail)
+// takes this place once it exists; the daemon needs only its HTTP server.
 class ICommManager {
   public:
     virtual ~ICommManager() = default;
