@@ -191,6 +191,10 @@ TEST(DockingDaemon, PluginsAddRoutesFragmentsAndLogLinesAndTheLaterOneWinsAShare
     auto shared = d.client->Get("/shared");
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->body, later);
+    // The host's own GET routes win over the plug-ins'; a POST "/" stays the plug-in's.
+    auto rootPost = d.client->Post("/", "x", "text/plain");
+    ASSERT_TRUE(rootPost);
+    EXPECT_EQ(rootPost->body, "probe post");
 
     auto page = d.client->Get("/");
     ASSERT_TRUE(page);

@@ -175,3 +175,36 @@ TEST(MessageSchema, ProtocCompilesItAndTheTypesAreTheAgreedOnes) {
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(e->full_name(), "QRDPDMsgProtobuf.QRDPDMsg");
 }
+
+TEST(PluginFolder, DependenciesFirstThenPluginsAndLibrariesWithoutBothFunctionsAreRefused) {
+    TempDeviceRoot root;
+    auto dir = root.path() + "/plugins";
+    fs::create_directories(dir + "/deps");
+    fs::copy_file(PROBE_PLUGIN, dir + "/plugin_probe.so");
+    fs::copy_file(NODESTROY_PLUGIN, dir + "/plugin_nodestroy.so");
+    // A dependency below a sub-folder, and one whose name only contains the prefix.
+    fs::copy_file(PROBE2_PLUGIN, dir + "/deps/libplugin_dep.so");
+    CapturedLog log;
+    PDPluginManager manager(dir);
+    EXPECT_EQ(manager.pluginCount(), 1u);
+    EXPECT_TRUE(log.contains("Preloaded dependency library: libplugin_dep.so"));
+    EXPECT_TRUE(log.contains("Load Plugin failed from:" + dir + "/plugin_nodestroy.so"));
+    EXPECT_TRUE(log.contains("PluginName:probe PluginVersion:0.1"));
+    EXPECT_TRUE(log.contains("[plugin_main:42:run] x=5"));
+    EXPECT_EQ(
+        manager.getPluginsMetaInfo(),
+        R"({"plugins":[{"name":"probe","version":"0.1","description":"test probe","status_api":"/probe/pushes"}]})");
+    PDRouteTable get, post;
+    manager.getCloudPluginsApiAllHandler(get, post);
+    httplib::Request request;
+    httplib::Response response;
+    get.at("/api/plugins/info")(request, response);
+    EXPECT_EQ(response.body, R"({"code":20000,"message":"ok","data":)" + manager.getPluginsMetaInfo() + "}");
+    std::string tab, div, script;
+    manager.getCloudPluginsHtmlDivAndScript(tab, div, script);
+    EXPECT_EQ(tab, "\r\n<button>probe</button>");
+
+    QRDPDMessage::__QRDPDMsgData push;
+    push.msgType = QRDPDMsgProtobuf::QRDPD_MSG_PUSH_FACTORYRESET;
+    EXPECT_TRUE(manager.notifyPlugins(push));
+}

@@ -70,6 +70,14 @@ PDPluginManager::PDPluginManager(const std::string& pluginFolder) {
     init(pluginFolder);
 }
 
+PDPluginManager::~PDPluginManager() {
+    for (auto& entry : m_plugins) {
+        if (entry.instance != nullptr && entry.destroy != nullptr) {
+            entry.destroy(entry.instance);
+        }
+    }
+}
+
 void PDPluginManager::init(const std::string& pluginFolder) {
     m_context = std::make_unique<PDPluginContext>();
     LoadShareCloudPlugins(pluginFolder);

@@ -20,6 +20,11 @@ class PDPluginManager {
     PDPluginManager();
     // Loads from the given plugins folder instead of the program's (tests).
     explicit PDPluginManager(const std::string& pluginFolder);
+    // The daemon keeps its manager to the end; a manager that is destroyed (tests) destroys its
+    // plug-in instances first, then the context they used. The libraries stay loaded.
+    ~PDPluginManager();
+    PDPluginManager(const PDPluginManager&) = delete;
+    PDPluginManager& operator=(const PDPluginManager&) = delete;
 
     void LoadShareCloudPlugins(std::string folder);
     // Every file below the folder whose path ends with the extension, depth first in walk order.

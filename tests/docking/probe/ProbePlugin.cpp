@@ -48,6 +48,16 @@ class ProbePlugin : public IPDPlugin {
             }
             res.set_content(text, "text/plain");
         };
+        // Routes the host keeps for itself, and one it leaves to the plug-in.
+        get["/api/plugins/info"] = [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("probe list", "text/plain");
+        };
+        get["/"] = [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("probe page", "text/plain");
+        };
+        post["/"] = [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("probe post", "text/plain");
+        };
         get["/shared"] = [](const httplib::Request&, httplib::Response& res) {
             res.set_content(PROBE_NAME, "text/plain");
         };
