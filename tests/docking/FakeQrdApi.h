@@ -72,6 +72,7 @@ class FakeQrdApi : public QrdApiAbsent {
         scenes[og] = s;
     }
     int count(const std::string& name) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
         int n = 0;
         for (const auto& c : calls) {
             n += c == name ? 1 : 0;
@@ -254,5 +255,5 @@ class FakeQrdApi : public QrdApiAbsent {
     }
 
   private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
 };
