@@ -67,9 +67,11 @@ void CDataActiveUpdateManager::run() {
         } catch (...) {
             qrdlog(0, "DoCallback threw.");
         }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (ms > kSlowCallbackMs) {
-            qrdlog(0, "DoCallback duration=%f ms, blocks=%s.", ms, GetBlockNumberString(element.blockNumbers).c_str());
+            qrdlog(0, "DoCallback duration=%f ms, blocks=%s.", ms,
+                   GetBlockNumberString(element.blockNumbers).c_str());
         }
     }
 }

@@ -57,7 +57,8 @@ void CProcessorVAnalyzer::AnalyzeActiveUpdateData(unsigned int deviceId, const S
     message.instructionId = data.instructionId;
     std::vector<uint16_t> blockNumbers;
     for (const auto& block : data.blocks) {
-        if (block.data == nullptr || block.length < kBlockHeaderSize || bytes::getLE32(block.data) != kBlockMagic ||
+        if (block.data == nullptr || block.length < kBlockHeaderSize ||
+            bytes::getLE32(block.data) != kBlockMagic ||
             bytes::getLE16(block.data + kOffLength) != block.length) {
             continue;
         }

@@ -67,7 +67,8 @@ uint32_t CProcessorVOP::DetectAllProcessorNormal(SProgressWatcherEx2* /*watcher*
     return DetectAllProcessor(detectType);
 }
 
-uint32_t CProcessorVOP::DetectAllProcessorNormalWithObject(SProgressWatcherEx2* /*watcher*/, unsigned int object) {
+uint32_t CProcessorVOP::DetectAllProcessorNormalWithObject(SProgressWatcherEx2* /*watcher*/,
+                                                           unsigned int object) {
     SetCommunicationObject(object);
     return DetectAllProcessor(1);
 }
@@ -75,7 +76,8 @@ uint32_t CProcessorVOP::DetectAllProcessorNormalWithObject(SProgressWatcherEx2* 
 // The chain probe: the basic-information detect of the first device; what answers is the model's
 // processor. \todo Devices further down a cascade are found by the V queries' detection.
 uint32_t CProcessorVOP::DetectAllProcessor(int /*detectType*/) {
-    CProcessorVInfo* model = m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
+    CProcessorVInfo* model =
+        m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
     if (model == nullptr) {
         return prcop::kNoObject;
     }
@@ -103,13 +105,15 @@ uint32_t CProcessorVOP::DetectAllProcessor(int /*detectType*/) {
 }
 
 uint32_t CProcessorVOP::EnableDataActiveUpdate(unsigned int deviceId, bool allChanges) {
-    CProcessorVInfo* model = m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
+    CProcessorVInfo* model =
+        m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
     if (model == nullptr || m_io == nullptr) {
         return prcop::kNoObject;
     }
     uint8_t payload[kConnectObjectSize] = {0};
     payload[0] = static_cast<uint8_t>(s_communicationObject & 0xFF);
-    payload[kConnectObjectOffFlags] = static_cast<uint8_t>(kConnectOn | (allChanges ? kConnectAllChanges : 0));
+    payload[kConnectObjectOffFlags] =
+        static_cast<uint8_t>(kConnectOn | (allChanges ? kConnectAllChanges : 0));
     CProcessorVAnalyzer* analyzer = model->GetProcessorVAnalyzer();
     ActiveUpdateFunction receiver = [analyzer](unsigned int id, const SVActiveUpdateData& data) {
         analyzer->AnalyzeActiveUpdateData(id, data);
@@ -125,9 +129,10 @@ uint32_t CProcessorVOP::DisableDataActiveUpdate(unsigned int deviceId) {
     return m_io->DisableDataActiveUpdate(deviceId);
 }
 
-uint32_t CProcessorVOP::transmit(unsigned int deviceId, uint16_t command, uint8_t subCommand, uint16_t headerWord,
-                                 const uint8_t* payload, uint32_t length) {
-    CProcessorVInfo* model = m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
+uint32_t CProcessorVOP::transmit(unsigned int deviceId, uint16_t command, uint8_t subCommand,
+                                 uint16_t headerWord, const uint8_t* payload, uint32_t length) {
+    CProcessorVInfo* model =
+        m_info->GetProcessorInfo() ? m_info->GetProcessorInfo()->GetProcessorVInfo() : nullptr;
     if (model == nullptr || !model->HasProcessor(deviceId)) {
         return prcop::kNoObject;
     }
@@ -142,7 +147,8 @@ uint32_t CProcessorVOP::transmit(unsigned int deviceId, uint16_t command, uint8_
     return m_io->SendData(deviceId, request);
 }
 
-uint32_t CProcessorVOP::transmitList(unsigned int* deviceIds, int count, uint16_t command, uint8_t subCommand) {
+uint32_t CProcessorVOP::transmitList(unsigned int* deviceIds, int count, uint16_t command,
+                                     uint8_t subCommand) {
     if (deviceIds == nullptr || count <= 0) {
         return prcop::kListEmpty;
     }

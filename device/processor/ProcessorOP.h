@@ -43,7 +43,8 @@ class CProcessorOP {
 // built into this library yet and says so.
 class CProcessorPlainOP : public CProcessorOP {
   public:
-    CProcessorPlainOP(CDeviceInfo* info, CDeviceSetIO* io, uint32_t prcClass) : CProcessorOP(info, io), m_class(prcClass) {}
+    CProcessorPlainOP(CDeviceInfo* info, CDeviceSetIO* io, uint32_t prcClass)
+        : CProcessorOP(info, io), m_class(prcClass) {}
     uint32_t DetectAllProcessorNormal(SProgressWatcherEx2* watcher, int detectType) override;
 
   private:

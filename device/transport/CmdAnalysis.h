@@ -9,7 +9,6 @@
 #include "transport/CreateSetInfo.h"
 #include "transport/SendCmdReceiveData.h"
 
-
 // Status words shared by the packers.
 constexpr uint32_t kQrdBadArgument = 0xE0830000;
 constexpr uint32_t kDeviceIdAll16 = 0xFFFF;

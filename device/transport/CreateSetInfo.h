@@ -37,5 +37,6 @@ struct SCreateSetInfo {
     uint32_t cnntType = CNNT_TCP;
     std::string modelName;  // from the set's discovery record; empty without one
     CDeviceChainIO* pChainIO = nullptr;
-    bool bStarNet = false;  // the manager's star-net switch when the set was made  // the first link; owned by the manager's device record
+    bool bStarNet = false;  // the manager's star-net switch when the set was made  // the first link; owned
+                            // by the manager's device record
 };

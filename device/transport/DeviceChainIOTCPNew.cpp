@@ -277,7 +277,8 @@ void CDeviceChainIOTCPNew::ReadSocketDataByAutoUploadClient() {
             if (vMode() && AnalysisActiveUploadDataProcessorV()) {
                 m_uploadReader->clear();
                 const unsigned int address =
-                    CDeviceManager::getInstance()->GetCurSetCnntTypeForLinks() == CNNT_TCP_STAR ? GetIPAddr() : 0;
+                    CDeviceManager::getInstance()->GetCurSetCnntTypeForLinks() == CNNT_TCP_STAR ? GetIPAddr()
+                                                                                                : 0;
                 if (m_function) {
                     m_function(address, m_update);
                 }

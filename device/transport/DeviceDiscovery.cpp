@@ -66,8 +66,8 @@ bool SDeviceInfo::operator==(const SDeviceInfo& o) const {
     if (this == &o) {
         return true;
     }
-    return eCnntType == o.eCnntType && ePrcClass == o.ePrcClass && nPlayBox == o.nPlayBox && nPrcType == o.nPrcType &&
-           nIPAddr == o.nIPAddr && nPort == o.nPort && pChainIO == o.pChainIO &&
+    return eCnntType == o.eCnntType && ePrcClass == o.ePrcClass && nPlayBox == o.nPlayBox &&
+           nPrcType == o.nPrcType && nIPAddr == o.nIPAddr && nPort == o.nPort && pChainIO == o.pChainIO &&
            std::memcmp(wszUSBPath, o.wszUSBPath, sizeof(wszUSBPath)) == 0;
 }
 
@@ -203,7 +203,8 @@ bool CDeviceDiscovery::AnalysisData(const uint8_t* reply, int length, unsigned i
     }
     const uint8_t kind = bytes[kReplyOffDeviceKind];
     const int target = CDeviceManager::getInstance()->GetTargetDevice();
-    if (((kind == kKindSender || kind == kKindV) && (target & 1) == 0) || (kind == kKindPlayBox && (target & 2) == 0)) {
+    if (((kind == kKindSender || kind == kKindV) && (target & 1) == 0) ||
+        (kind == kKindPlayBox && (target & 2) == 0)) {
         return false;
     }
     const bool star = CDeviceManager::getInstance()->GetbEnableStarNet();
@@ -212,7 +213,8 @@ bool CDeviceDiscovery::AnalysisData(const uint8_t* reply, int length, unsigned i
     record->nPort = 0;
     record->ePrcClass = 0;
     record->nIPAddr = source;
-    record->eCnntType = bytes[kReplyOffLinkKind] == 1 ? (star ? CNNT_TCP_STAR : CNNT_TCP) : (star ? CNNT_UDP_STAR : CNNT_UDP);
+    record->eCnntType =
+        bytes[kReplyOffLinkKind] == 1 ? (star ? CNNT_TCP_STAR : CNNT_TCP) : (star ? CNNT_UDP_STAR : CNNT_UDP);
     if (kind == kKindPlayBox) {
         record->ePrcClass = PRC_CLASS_Z;
         record->nPlayBox = 1;
@@ -283,7 +285,8 @@ uint32_t CDeviceDiscovery::DoFindNetDevice(unsigned int address, bool manualOnly
     report(from);
     for (size_t i = 0; i < locals.size(); ++i) {
         UDPDiscovery(locals[i].c_str(), address, qrdports::discoveryUdp(), manualOnly, false);
-        report(from + static_cast<int>((to - from) * static_cast<double>(i) / static_cast<double>(locals.size())));
+        report(from +
+               static_cast<int>((to - from) * static_cast<double>(i) / static_cast<double>(locals.size())));
     }
     report(to);
     return m_vecDeviceInfos.empty() ? kNetFailed : 0;
@@ -346,8 +349,8 @@ void CDeviceDiscovery::linkAndDetect(SDeviceInfo* record, bool manualSearch, boo
     const uint32_t mask = v ? kClassMaskV : kClassMaskSZ;
     const uint16_t port = isTcp(record->eCnntType) ? qrdports::processorTcp() : qrdports::discoveryUdp();
     auto detect = [&](SDeviceInfo* r) { return v ? DoProcessorBasicDetect(r) : DoSenderSimpleDetect(r); };
-    m_pChainIO = CDeviceManager::getInstance()->GetDeviceChainIO(record->eCnntType, record->nIPAddr, mask, port,
-                                                                 nullptr, 0);
+    m_pChainIO = CDeviceManager::getInstance()->GetDeviceChainIO(record->eCnntType, record->nIPAddr, mask,
+                                                                 port, nullptr, 0);
     if (m_pChainIO != nullptr) {
         if (!failed(detect(record))) {
             record->pChainIO = m_pChainIO;
@@ -363,8 +366,9 @@ void CDeviceDiscovery::linkAndDetect(SDeviceInfo* record, bool manualSearch, boo
             link = new CDeviceChainIOTCPOld(record->nIPAddr, port);
         }
     } else if (v) {
-        link = tcp ? static_cast<CDeviceChainIO*>(new CDeviceChainIOTCPNew(kClassMaskV, record->nIPAddr, port))
-                   : new CDeviceChainIOUDP(record->nIPAddr, port);
+        link =
+            tcp ? static_cast<CDeviceChainIO*>(new CDeviceChainIOTCPNew(kClassMaskV, record->nIPAddr, port))
+                : new CDeviceChainIOUDP(record->nIPAddr, port);
     } else if (tcp) {
         link = (manualSearch || givenAddresses)
                    ? static_cast<CDeviceChainIO*>(new CDeviceChainIOTCP(kClassMaskSZ, record->nIPAddr, port))
@@ -401,7 +405,8 @@ uint32_t CDeviceDiscovery::DoProcessorBasicDetect(SDeviceInfo* record) {
     SVHSDetectSenderInfo detect;
     CSendCmdReceiveData exchange;
     const uint32_t device = 0;
-    packer.CommandPack(kOpVDetect, 0, &device, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize, &exchange);
+    packer.CommandPack(kOpVDetect, 0, &device, 1, 0, 0, nullptr, 0, detect.bytes, SVHSDetectSenderInfo::kSize,
+                       &exchange);
     exchange.SetHasRetData(true);
     exchange.SetPrcClass(record->ePrcClass);
     SendAndReceiveData(exchange);

@@ -92,7 +92,8 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     uint32_t DiscoveryDevice(SProgressWatcherEx2* watcher);
     uint32_t DiscoveryNetSender();
     uint32_t DiscoveryUSBSender();
-    uint32_t DiscoverySpecialDevice(const unsigned int* addresses, const int* ports, int count, ICustomProgressbar* bar);
+    uint32_t DiscoverySpecialDevice(const unsigned int* addresses, const int* ports, int count,
+                                    ICustomProgressbar* bar);
     bool IsDiscoveryFinished() const { return m_bFinished.load(); }
     // Hands the found records (and their links) over, sorted; the caller's old records are deleted.
     void GetDeviceInfos(std::vector<SDeviceInfo*>& out);

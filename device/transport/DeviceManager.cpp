@@ -341,8 +341,9 @@ void CDeviceManager::removeKnown(size_t index) {
 }
 
 void CDeviceManager::UpdateLocalDeviceInfos(bool removeUnlisted) {
-    m_vecLocalDeviceInfos.erase(std::remove(m_vecLocalDeviceInfos.begin(), m_vecLocalDeviceInfos.end(), nullptr),
-                                m_vecLocalDeviceInfos.end());
+    m_vecLocalDeviceInfos.erase(
+        std::remove(m_vecLocalDeviceInfos.begin(), m_vecLocalDeviceInfos.end(), nullptr),
+        m_vecLocalDeviceInfos.end());
     const bool manualKept = m_eDetectStrategy == DETECT_MANUAL && !m_bManualIPsChanged;
     for (size_t i = 0; i < m_vecLocalDeviceInfos.size();) {
         SDeviceInfo* k = m_vecLocalDeviceInfos[i];
@@ -357,14 +358,17 @@ void CDeviceManager::UpdateLocalDeviceInfos(bool removeUnlisted) {
             ++i;
             continue;
         }
-        auto match = std::find_if(m_vecNewDeviceInfos.begin(), m_vecNewDeviceInfos.end(), [&](const SDeviceInfo* n) {
-            return (n->eCnntType & kHighNibble) == (k->eCnntType & kHighNibble) && n->ePrcClass == k->ePrcClass &&
-                   n->nPlayBox == k->nPlayBox && n->nPrcType == k->nPrcType && n->nIPAddr == k->nIPAddr &&
-                   n->pChainIO != nullptr && k->pChainIO != nullptr &&
-                   (!(n->nPlayBox && k->nPlayBox) ||
-                    std::strncmp(n->playBoxInfo.szModel, k->playBoxInfo.szModel, sizeof(k->playBoxInfo.szModel)) == 0) &&
-                   std::memcmp(n->wszUSBPath, k->wszUSBPath, sizeof(k->wszUSBPath)) == 0;
-        });
+        auto match =
+            std::find_if(m_vecNewDeviceInfos.begin(), m_vecNewDeviceInfos.end(), [&](const SDeviceInfo* n) {
+                return (n->eCnntType & kHighNibble) == (k->eCnntType & kHighNibble) &&
+                       n->ePrcClass == k->ePrcClass && n->nPlayBox == k->nPlayBox &&
+                       n->nPrcType == k->nPrcType && n->nIPAddr == k->nIPAddr && n->pChainIO != nullptr &&
+                       k->pChainIO != nullptr &&
+                       (!(n->nPlayBox && k->nPlayBox) ||
+                        std::strncmp(n->playBoxInfo.szModel, k->playBoxInfo.szModel,
+                                     sizeof(k->playBoxInfo.szModel)) == 0) &&
+                       std::memcmp(n->wszUSBPath, k->wszUSBPath, sizeof(k->wszUSBPath)) == 0;
+            });
         if (match != m_vecNewDeviceInfos.end()) {
             k->eCnntType = (*match)->eCnntType;
             ++i;
@@ -430,7 +434,8 @@ void CDeviceManager::AddNewLocalDeviceSet() {
             info.prcSubClass = r->nPlayBox;
             info.prcType = r->nPrcType;
             info.pChainIO = r->pChainIO;
-            info.modelName = std::string(r->playBoxInfo.szModel, strnlen(r->playBoxInfo.szModel, sizeof(r->playBoxInfo.szModel)));
+            info.modelName = std::string(r->playBoxInfo.szModel,
+                                         strnlen(r->playBoxInfo.szModel, sizeof(r->playBoxInfo.szModel)));
             m_vecDeviceSets.push_back(std::make_unique<CDeviceSet>(info));
         }
     }
@@ -457,16 +462,16 @@ void CDeviceManager::UpdateLocalDeviceSets() {
         io->RemoveAllChainIO();
         const uint32_t type = set->GetPrcSetCnntType();
         for (SDeviceInfo* r : m_vecLocalDeviceInfos) {
-            if (std::find(attached.begin(), attached.end(), r) != attached.end() || r->ePrcClass != set->GetPrcClass() ||
-                r->nPrcType != set->GetPrcType()) {
+            if (std::find(attached.begin(), attached.end(), r) != attached.end() ||
+                r->ePrcClass != set->GetPrcClass() || r->nPrcType != set->GetPrcType()) {
                 continue;
             }
             bool attach = false;
             if (type == CNNT_USB_LINK && r->eCnntType == CNNT_USB_LINK) {
                 attach = true;
             } else if (m_bEnableStarNet) {
-                attach = r->eCnntType == type && (type == CNNT_TCP || type == CNNT_UDP || type == CNNT_TCP_STAR ||
-                                                  type == CNNT_UDP_STAR);
+                attach = r->eCnntType == type && (type == CNNT_TCP || type == CNNT_UDP ||
+                                                  type == CNNT_TCP_STAR || type == CNNT_UDP_STAR);
             } else {
                 attach = (((r->eCnntType & kTcpBit) != 0 && type == CNNT_TCP) ||
                           ((r->eCnntType & kUdpBit) != 0 && type == CNNT_UDP)) &&
@@ -591,7 +596,8 @@ uint32_t CDeviceManager::ChangeCurDeviceSet(unsigned int address) {
     }
     for (size_t i = 0; i < m_vecDeviceSets.size(); ++i) {
         unsigned int addresses[manager::kAddressRoom] = {0};
-        const uint32_t n = std::min(m_vecDeviceSets[i]->GetIPAddrs(addresses, manager::kAddressRoom), manager::kAddressRoom);
+        const uint32_t n =
+            std::min(m_vecDeviceSets[i]->GetIPAddrs(addresses, manager::kAddressRoom), manager::kAddressRoom);
         if (std::find(addresses, addresses + n, address) != addresses + n) {
             setCurrent(i);
             m_nCurDeviceIP = address;
@@ -638,17 +644,18 @@ int CDeviceManager::GetAllDeviceSetsInfo(SDeviceSetInfo* records, int room) {
     return count;
 }
 
-CDeviceChainIO* CDeviceManager::GetDeviceChainIO(uint32_t type, unsigned int address, uint32_t classMask, int port,
-                                                 const uint8_t* path, int pathLength) {
+CDeviceChainIO* CDeviceManager::GetDeviceChainIO(uint32_t type, unsigned int address, uint32_t classMask,
+                                                 int port, const uint8_t* path, int pathLength) {
     for (SDeviceInfo* r : m_vecLocalDeviceInfos) {
         if (r == nullptr || r->pChainIO == nullptr || (r->eCnntType & kHighNibble) != (type & kHighNibble) ||
-            r->nIPAddr != address || (r->ePrcClass & classMask) == 0 || r->pChainIO->GetTargetPort() != port) {
+            r->nIPAddr != address || (r->ePrcClass & classMask) == 0 ||
+            r->pChainIO->GetTargetPort() != port) {
             continue;
         }
         if (type == CNNT_USB) {
             const bool pathMatches =
-                pathLength == 0 ||
-                (pathLength >= 1024 && path != nullptr && std::memcmp(r->wszUSBPath, path, sizeof(r->wszUSBPath)) == 0);
+                pathLength == 0 || (pathLength >= 1024 && path != nullptr &&
+                                    std::memcmp(r->wszUSBPath, path, sizeof(r->wszUSBPath)) == 0);
             if (!pathMatches) {
                 continue;
             }
@@ -660,7 +667,8 @@ CDeviceChainIO* CDeviceManager::GetDeviceChainIO(uint32_t type, unsigned int add
 
 CProcessorInfo* CDeviceManager::GetProcessorInfo() {
     CDeviceSet* set = GetCurDeviceSet();
-    return set != nullptr && set->GetDeviceInfo() != nullptr ? set->GetDeviceInfo()->GetProcessorInfo() : nullptr;
+    return set != nullptr && set->GetDeviceInfo() != nullptr ? set->GetDeviceInfo()->GetProcessorInfo()
+                                                             : nullptr;
 }
 
 CProcessorVInfo* CDeviceManager::GetProcessorVInfo() {

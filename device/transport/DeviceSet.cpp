@@ -31,7 +31,10 @@ constexpr uint32_t kAutoUpdateTypes[] = {0x2001A, 0x20022, 0x20023, 0x20026, 0x2
 }  // namespace
 
 CDeviceInfo::CDeviceInfo(const SCreateSetInfo& info)
-    : m_eCnntType(info.cnntType), m_ePrcClass(info.prcClass), m_nPrcSubClass(info.prcSubClass), m_nPrcType(info.prcType) {
+    : m_eCnntType(info.cnntType),
+      m_ePrcClass(info.prcClass),
+      m_nPrcSubClass(info.prcSubClass),
+      m_nPrcType(info.prcType) {
     if (!info.bStarNet) {
         if (m_eCnntType == CNNT_TCP_STAR) {
             m_eCnntType = CNNT_TCP;

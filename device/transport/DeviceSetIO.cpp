@@ -5,7 +5,8 @@
 #include "transport/ThreadNotifyCallback.h"
 
 CDeviceSetIO::CDeviceSetIO(const SCreateSetInfo& info)
-    : m_packer(CCmdAnalysis::Create(info)), m_starNet(info.cnntType == CNNT_TCP_STAR || info.cnntType == CNNT_UDP_STAR) {}
+    : m_packer(CCmdAnalysis::Create(info)),
+      m_starNet(info.cnntType == CNNT_TCP_STAR || info.cnntType == CNNT_UDP_STAR) {}
 
 void CDeviceSetIO::SetCurScreenGroupInfo(const SCurScreenGroupInfo& info) {
     if (m_packer) {
@@ -53,9 +54,10 @@ bool CDeviceSetIONet::AddChainIO(CDeviceChainIO* link) {
 bool CDeviceSetIONet::RemoveChainIO(unsigned int address) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto before = m_links.size();
-    m_links.erase(std::remove_if(m_links.begin(), m_links.end(),
-                                 [&](CDeviceChainIO* l) { return l == nullptr || l->GetIPAddr() == address; }),
-                  m_links.end());
+    m_links.erase(
+        std::remove_if(m_links.begin(), m_links.end(),
+                       [&](CDeviceChainIO* l) { return l == nullptr || l->GetIPAddr() == address; }),
+        m_links.end());
     return m_links.size() != before;
 }
 
@@ -175,9 +177,9 @@ int CDeviceSetIONet::SendData(const std::vector<uint32_t>& ids, const SSendReque
     }
     CDeviceChainIO* first = m_links.front();
     CSendCmdReceiveData all;
-    int packed = m_packer->CommandPack(request.op, request.subCommand, ids.data(), static_cast<int>(ids.size()),
-                                       request.relayPort, request.flags, request.extras, 0, request.payload,
-                                       request.length, &all);
+    int packed = m_packer->CommandPack(request.op, request.subCommand, ids.data(),
+                                       static_cast<int>(ids.size()), request.relayPort, request.flags,
+                                       request.extras, 0, request.payload, request.length, &all);
     if (!first->IsOpen()) {
         results.push_back({first->GetIPAddr(), setio::kFirstLinkClosed, {}});
         return 1;
@@ -226,8 +228,8 @@ uint32_t CDeviceSetIONet::EnableDataActiveUpdate(uint32_t id, const uint8_t* pay
     }
     CSendCmdReceiveData record;
     uint32_t device = m_starNet ? 0 : id;
-    m_packer->CommandPack(setio::kOpConnectObject, 0, &device, 1, 0, setio::kConnectObjectFlags, extras, 0, payload,
-                          length, &record);
+    m_packer->CommandPack(setio::kOpConnectObject, 0, &device, 1, 0, setio::kConnectObjectFlags, extras, 0,
+                          payload, length, &record);
     CDeviceChainIO* link = connectLinkFor(id);
     if (link == nullptr) {
         return setio::kNoLinkForDevice;

@@ -18,8 +18,16 @@ uint16_t fromEnvironment(const char* name, uint16_t fallback) {
 }
 }  // namespace
 
-uint16_t discoveryUdp() { return fromEnvironment("QRD_DISCOVERY_UDP_PORT", kDiscoveryUdp); }
-uint16_t processorTcp() { return fromEnvironment("QRD_PROCESSOR_TCP_PORT", kProcessorTcp); }
-uint16_t playBoxJsonUdp() { return fromEnvironment("QRD_PLAYBOX_UDP_PORT", kPlayBoxJsonUdp); }
-uint16_t playBoxHttp() { return fromEnvironment("QRD_PLAYBOX_HTTP_PORT", kPlayBoxHttp); }
+uint16_t discoveryUdp() {
+    return fromEnvironment("QRD_DISCOVERY_UDP_PORT", kDiscoveryUdp);
+}
+uint16_t processorTcp() {
+    return fromEnvironment("QRD_PROCESSOR_TCP_PORT", kProcessorTcp);
+}
+uint16_t playBoxJsonUdp() {
+    return fromEnvironment("QRD_PLAYBOX_UDP_PORT", kPlayBoxJsonUdp);
+}
+uint16_t playBoxHttp() {
+    return fromEnvironment("QRD_PLAYBOX_HTTP_PORT", kPlayBoxHttp);
+}
 }  // namespace qrdports
