@@ -191,6 +191,8 @@ bool CDeviceDiscovery::AnalysisData(const uint8_t* reply, int length, unsigned i
             m_vecRepeatIPs.push_back(source);
             delete *known;
             m_vecDeviceInfos.erase(known);
+        } else {
+            m_probeSources.insert(source);
         }
         return false;
     }

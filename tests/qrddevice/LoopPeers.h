@@ -20,7 +20,9 @@ class ProbeAnswerer {
   public:
     static constexpr size_t kAnswerSize = 47;
 
-    explicit ProbeAnswerer(bool answer) : m_answer(answer) {
+    // Answers come from each of `sources` (loopback addresses), `repeat` times from each.
+    explicit ProbeAnswerer(bool answer, std::vector<std::string> sources = {"127.0.0.1"}, int repeat = 1)
+        : m_answer(answer), m_sources(std::move(sources)), m_repeat(repeat) {
         m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -70,12 +72,24 @@ class ProbeAnswerer {
                 uint8_t answer[kAnswerSize] = {0xEA, 0x00, kAnswerSize, 0x00, 0x01, 0x01};
                 answer[21] = 1;  // reached over TCP
                 answer[22] = 2;  // a V processor
-                ::sendto(m_fd, answer, sizeof(answer), 0, reinterpret_cast<sockaddr*>(&from), len);
+                for (const auto& source : m_sources) {
+                    int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+                    sockaddr_in a{};
+                    a.sin_family = AF_INET;
+                    ::inet_pton(AF_INET, source.c_str(), &a.sin_addr);
+                    ::bind(out, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+                    for (int i = 0; i < m_repeat; ++i) {
+                        ::sendto(out, answer, sizeof(answer), 0, reinterpret_cast<sockaddr*>(&from), len);
+                    }
+                    ::close(out);
+                }
             }
         }
     }
     int m_fd = -1;
     bool m_answer;
+    std::vector<std::string> m_sources;
+    int m_repeat;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<Datagram> m_received;
