@@ -211,8 +211,8 @@ bool CDeviceDiscovery::AnalysisData(const uint8_t* reply, int length, unsigned i
     }
     const bool star = CDeviceManager::getInstance()->GetbEnableStarNet();
     auto* record = new SDeviceInfo();
-    std::memset(record->wszUSBPath, 0, sizeof(record->wszUSBPath));
     record->nPort = 0;
+    record->playBoxInfo = SPlayBoxDiscoveryInfo();
     record->ePrcClass = 0;
     record->nIPAddr = source;
     record->eCnntType =
@@ -279,7 +279,18 @@ uint32_t CDeviceDiscovery::DoFindNetDevice(unsigned int address, bool manualOnly
     if (failed(status)) {
         return status;
     }
-    // \todo Player boxes (target bit 1) are searched by their JSON and HTTP probes.
+    if ((CDeviceManager::getInstance()->GetTargetDevice() & 2) != 0) {
+        UDPDiscoveryUseJson(locals);
+        std::vector<unsigned int> known;
+        for (const auto& box : LastPlayBoxes()) {
+            known.push_back(static_cast<unsigned int>(::inet_addr(box.szIPAddr)));
+        }
+        status = HttpDiscoveryUseJson(known);
+        if (failed(status)) {
+            return status;
+        }
+        return m_vecDeviceInfos.empty() ? kNetFailed : 0;
+    }
     const int start = m_pWatcher != nullptr ? m_pWatcher->nStart : 0;
     const int range = m_pWatcher != nullptr ? m_pWatcher->nEnd - start : 0;
     const int from = m_nSearchMode == 1 ? start : start + range / 2;
@@ -308,10 +319,18 @@ uint32_t CDeviceDiscovery::DoFindNetDevice(unsigned int address, int port, int /
 
 uint32_t CDeviceDiscovery::DoNetDiscovery() {
     uint32_t status = DoFindNetDevice(0, false);
+    std::vector<SPlayBoxDiscoveryInfo> boxes;
+    rememberPlayBoxes(boxes);
     if (failed(status)) {
         return status;
     }
+    for (SDeviceInfo* r : m_vecDeviceInfos) {
+        if (r != nullptr && r->nPlayBox == 1) {
+            boxes.push_back(r->playBoxInfo);
+        }
+    }
     linkAndDetectAll(false, false);
+    rememberPlayBoxes(boxes);
     return 0;
 }
 

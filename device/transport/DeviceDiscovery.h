@@ -60,12 +60,43 @@ enum EnDetectStrategy : uint32_t {
     DETECT_USB_ONLY = 4,
 };
 
-// Player-box facts (filled by the player-box search).
+// Player-box facts (filled by the player-box search). Texts end with a zero byte inside their field.
 struct SPlayBoxDiscoveryInfo {
-    char szModel[16] = {0};
+    static constexpr char kDefaultTerminalName[] = "Terminate";
+    SPlayBoxDiscoveryInfo();
+    char szTerminalName[256] = {0};
+    char szPassword[32] = {0};
     char szIPAddr[16] = {0};
-    bool bUSBConnected = false;
+    char szModel[16] = {0};
+    char szSerial[32] = {0};
+    char szImgVersion[16] = {0};
+    uint8_t bReserved = 0;
+    uint8_t bRepeated = 0;
+    uint8_t bUSBConnected = 0;
+    uint8_t abyReserved[16] = {0};
+    uint32_t nIPAddr = 0;
 };
+
+// The player-box settings of the library: the default password and the model names that speak the
+// Z protocol. Both are configuration, never built into the code paths that use them.
+namespace playbox {
+constexpr char kDefaultPassword[] = "73914";  // QRD_PLAYBOX_PASSWORD
+std::string defaultPassword();
+bool usesProtocolZ(const std::string& model);  // QRD_PLAYBOX_Z_MODELS, comma-separated
+constexpr char kProbeText[] = "{\"mType\":73,\"netType\":1}";
+constexpr int kProbeType = 73;
+constexpr int kTerminalType = 74;
+constexpr int kRepliesSettleMs = 500;
+constexpr int kReplyTimeoutMs = 10;
+constexpr int kReplyPauseMs = 1;
+constexpr size_t kReplyBuffer = 1024;
+constexpr int kMinReply = 12;
+constexpr int kShortRepliesLimit = 10;
+constexpr uint32_t kProbeNotSent = 0xE0830022;
+constexpr uint32_t kNoBoxes = 0xE0830030;
+constexpr char kUsbAddressText[] = "192.168.42.129";
+constexpr char kBasicInfoPath[] = "/api/basic_info.json";
+}  // namespace playbox
 
 // One found device with the open link it was detected over.
 struct SDeviceInfo {
@@ -102,6 +133,15 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     static void SetUseLoopbackIP(bool on) { m_bUseLoopbackIP.store(on); }
     static bool GetUseLoopbackIP() { return m_bUseLoopbackIP.load(); }
     static uint32_t GetAllHostIPAddress(std::vector<std::string>& out);
+    static unsigned int PLAYBOX_USBIP();
+    static std::vector<SPlayBoxDiscoveryInfo> LastPlayBoxes();
+
+    // The player-box search (its steps are seams for the tests).
+    uint32_t UDPDiscoveryUseJson(const std::vector<std::string>& locals);
+    int Js_ParseData(const char* text, int length, unsigned int source);
+    uint32_t HttpDiscoveryUseJson(const std::vector<unsigned int>& addresses);
+    void DetectPlayBoxByHttp(unsigned int address);
+    void Js_ParseData_HttpDetectDevice(const std::string& body, unsigned int address);
 
     // Seam: the reply analysis of one probe's datagram.
     bool AnalysisData(const uint8_t* reply, int length, unsigned int source, bool manualOnly);
@@ -131,6 +171,9 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     SProgressWatcherEx2* m_pWatcher = nullptr;
     int m_nSearchMode = 1;
     std::atomic<bool> m_bFinished{false};
+
+    void Js_ParseData_ResponseFindTeminals(const void* reply, unsigned int address, bool fromHttp);
+    static void rememberPlayBoxes(const std::vector<SPlayBoxDiscoveryInfo>& boxes);
 
     static std::atomic<bool> m_bUseLoopbackIP;
 };

@@ -21,8 +21,10 @@ class ProbeAnswerer {
     static constexpr size_t kAnswerSize = 47;
 
     // Answers come from each of `sources` (loopback addresses), `repeat` times from each.
-    explicit ProbeAnswerer(bool answer, std::vector<std::string> sources = {"127.0.0.1"}, int repeat = 1)
-        : m_answer(answer), m_sources(std::move(sources)), m_repeat(repeat) {
+    // `reply` replaces the discovery answer (the player boxes' JSON answer, for one).
+    explicit ProbeAnswerer(bool answer, std::vector<std::string> sources = {"127.0.0.1"}, int repeat = 1,
+                           std::string reply = {})
+        : m_answer(answer), m_sources(std::move(sources)), m_repeat(repeat), m_reply(std::move(reply)) {
         m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -79,7 +81,12 @@ class ProbeAnswerer {
                     ::inet_pton(AF_INET, source.c_str(), &a.sin_addr);
                     ::bind(out, reinterpret_cast<sockaddr*>(&a), sizeof(a));
                     for (int i = 0; i < m_repeat; ++i) {
-                        ::sendto(out, answer, sizeof(answer), 0, reinterpret_cast<sockaddr*>(&from), len);
+                        if (m_reply.empty()) {
+                            ::sendto(out, answer, sizeof(answer), 0, reinterpret_cast<sockaddr*>(&from), len);
+                        } else {
+                            ::sendto(out, m_reply.data(), m_reply.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&from), len);
+                        }
                     }
                     ::close(out);
                 }
@@ -90,6 +97,7 @@ class ProbeAnswerer {
     bool m_answer;
     std::vector<std::string> m_sources;
     int m_repeat;
+    std::string m_reply;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<Datagram> m_received;
