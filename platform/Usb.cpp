@@ -184,7 +184,6 @@ void setUsbBackend(IUsbBackend* backend) {
     g_override = backend;
 }
 
-
 namespace {
 constexpr size_t kUsbPacketSize = 64;
 constexpr size_t kUsbPacketHead = 2;
@@ -233,7 +232,8 @@ std::vector<std::vector<uint8_t>> usbPackets(const std::vector<uint8_t>& frame) 
     return packets;
 }
 
-std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend, uint8_t model) {
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend,
+                                                                     uint8_t model) {
     auto device = backend.plug(kUsbVendor, kUsbProcessor);
     std::lock_guard<std::mutex> lock(backend.mutex());
     device->respond = [model](const std::vector<uint8_t>& usb) {
@@ -256,7 +256,8 @@ std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsb
     return device;
 }
 
-std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend, uint8_t cardType) {
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend,
+                                                                    uint8_t cardType) {
     auto device = backend.plug(kUsbVendor, kUsbSendingCard);
     std::lock_guard<std::mutex> lock(backend.mutex());
     device->respond = [cardType](const std::vector<uint8_t>& usb) {

@@ -84,8 +84,10 @@ class EmulatedUsbBackend : public IUsbBackend {
 // The emulated devices of the display system: a V processor (0483:4810) whose USB packets carry
 // V frames and which answers the basic-information detect as a processor of `model`, and a sending
 // card (0483:5710) which answers the S detect. Both take every other request without an answer.
-std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend, uint8_t model);
-std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend, uint8_t cardType);
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend,
+                                                                     uint8_t model);
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend,
+                                                                    uint8_t cardType);
 
 // The USB packet layer of these devices: a frame cut into 64-byte packets, each led by the packet
 // count and the packet's number from 1.

@@ -23,6 +23,7 @@
 #include "transport/DeviceChainIOTCPNew.h"
 #include "transport/DeviceChainIOTCPOld.h"
 #include "transport/DeviceChainIOUDP.h"
+#include "transport/DeviceChainIOUSB.h"
 #include "transport/DeviceManager.h"
 #include "transport/QrdPorts.h"
 
@@ -44,6 +45,8 @@ constexpr uint32_t kZHeadSize = 4;
 constexpr uint32_t kClassMaskSZ = 3;
 constexpr uint32_t kClassMaskV = PRC_CLASS_V;
 constexpr unsigned int kBroadcast = 0xFFFFFFFF;
+constexpr int kUsbKindSender = 3;
+constexpr int kUsbKindProcessor = 4;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -132,12 +135,57 @@ uint32_t CDeviceDiscovery::DiscoveryUSBSender() {
 }
 
 uint32_t CDeviceDiscovery::DoUSBDiscovery() {
-    if (!CUSBPlatform::IsSenderUSBConnected() && !CUSBPlatform::IsProcessorUSBConnected()) {
+    int kind = 0;
+    if (CUSBPlatform::IsSenderUSBConnected()) {
+        kind = kUsbKindSender;
+    } else if (CUSBPlatform::IsProcessorUSBConnected()) {
+        kind = kUsbKindProcessor;
+    } else {
         return kNoUsbDevice;
     }
-    // \todo The USB set transport carries USB devices; until then a present device is not opened.
-    qrdlog(0, "[CDeviceDiscovery] a USB device is present; the USB link is not available.");
-    return kNoUsbDevice;
+    std::vector<uint8_t> path(usblink::kPathBytes, 0);
+    uint32_t result = kUsbFailed;
+    const int start = m_pWatcher != nullptr ? m_pWatcher->nStart : 0;
+    const int range = m_pWatcher != nullptr ? m_pWatcher->nEnd - start : 0;
+    const int to = m_nSearchMode == 1 ? start + range : start + range / 2;
+    report(start);
+    if ((CDeviceManager::getInstance()->GetTargetDevice() & 1) != 0) {
+        bool created = false;
+        m_pChainIO = CDeviceManager::getInstance()->GetDeviceChainIO(
+            CNNT_USB, 0, static_cast<uint32_t>(kind), 0, path.data(), static_cast<int>(path.size()));
+        if (m_pChainIO == nullptr) {
+            m_pChainIO = new CDeviceChainIOUSB(kind, reinterpret_cast<const wchar_t*>(path.data()),
+                                               static_cast<int>(path.size()));
+            created = true;
+            if (!m_pChainIO->IsOpen()) {
+                delete m_pChainIO;
+                m_pChainIO = nullptr;
+                return kNoUsbDevice;
+            }
+        }
+        auto* record = new SDeviceInfo();
+        if (kind == kUsbKindProcessor) {
+            record->ePrcClass = PRC_CLASS_V;
+            result = DoProcessorBasicDetect(record);
+        } else {
+            result = DoSenderSimpleDetect(record);
+        }
+        if (!failed(result)) {
+            record->eCnntType = CNNT_USB;
+            record->pChainIO = m_pChainIO;
+            std::memcpy(record->wszUSBPath, path.data(), sizeof(record->wszUSBPath));
+            m_vecDeviceInfos.push_back(record);
+        } else {
+            if (created) {
+                delete m_pChainIO;
+            }
+            delete record;
+        }
+        m_pChainIO = nullptr;
+    }
+    report(std::min(to, 99));
+    dropRecordsWithoutLink();
+    return result;
 }
 
 uint32_t CDeviceDiscovery::GetAllHostIPAddress(std::vector<std::string>& out) {

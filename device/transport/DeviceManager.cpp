@@ -394,7 +394,8 @@ bool CDeviceManager::covers(CDeviceSet* set, const SDeviceInfo& r) {
     const bool hasAddress = set->GetIPAddrs(&first, 1) > 0 && first != 0;
     const bool sameKind = set->GetPrcClass() == r.ePrcClass && set->GetPrcType() == r.nPrcType;
     if (type == CNNT_USB) {
-        return false;  // \todo USB sets are matched by their path once the USB transport carries them.
+        // A USB link reports an all-zero path, so one USB device of a class and type is one set.
+        return r.eCnntType == CNNT_USB && sameKind && set->GetIPAddrs(nullptr, 0) == 1;
     }
     if (type == CNNT_USB_LINK) {
         return r.eCnntType == CNNT_USB_LINK && sameKind;
@@ -467,7 +468,8 @@ void CDeviceManager::UpdateLocalDeviceSets() {
                 continue;
             }
             bool attach = false;
-            if (type == CNNT_USB_LINK && r->eCnntType == CNNT_USB_LINK) {
+            if ((type == CNNT_USB_LINK && r->eCnntType == CNNT_USB_LINK) ||
+                (type == CNNT_USB && r->eCnntType == CNNT_USB)) {
                 attach = true;
             } else if (m_bEnableStarNet) {
                 attach = r->eCnntType == type && (type == CNNT_TCP || type == CNNT_UDP ||

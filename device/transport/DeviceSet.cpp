@@ -62,7 +62,9 @@ void CDeviceInfo::DeleteAllSenderInfo() {
 
 CDeviceSet::CDeviceSet(const SCreateSetInfo& info) {
     XGUID::CreateGUID(m_id);
-    if (info.cnntType != CNNT_SIMULATED && info.cnntType != CNNT_USB && info.cnntType != CNNT_USB_LINK) {
+    if (info.cnntType == CNNT_USB || info.cnntType == CNNT_USB_LINK) {
+        m_pDeviceSetIO = std::make_unique<CDeviceSetIOUSB>(info, info.pChainIO);
+    } else if (info.cnntType != CNNT_SIMULATED) {
         m_pDeviceSetIO = std::make_unique<CDeviceSetIONet>(info, info.pChainIO);
     }
     m_pDeviceInfo = std::make_unique<CDeviceInfo>(info);

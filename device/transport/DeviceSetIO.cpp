@@ -249,3 +249,103 @@ bool CDeviceSetIONet::GetIsEnableDataActiveUpdate(uint32_t id) {
     CDeviceChainIO* link = connectLinkFor(id);
     return link != nullptr && link->GetIsEnableDataActiveUpdate(id);
 }
+
+bool CDeviceSetIOUSB::RemoveChainIO(unsigned int address) {
+    if (address != 0) {
+        return false;
+    }
+    m_pUSBChainIO = nullptr;
+    return true;
+}
+
+bool CDeviceSetIOUSB::GetChainIOInfo(std::vector<CDeviceChainIO*>& out) {
+    out.clear();
+    if (m_pUSBChainIO != nullptr) {
+        out.push_back(m_pUSBChainIO);
+    }
+    return true;
+}
+
+uint32_t CDeviceSetIOUSB::SendData(uint32_t id, const SSendRequest& request) {
+    if (!m_packer) {
+        return setio::kNoPacker;
+    }
+    if (id == kDeviceIdAll32 || id == kDeviceIdAll16 || id == kAllDevices8) {
+        std::vector<SReturnInfo> results;
+        if (SendData({kDeviceIdAll32}, request, results) == 0 || results.empty()) {
+            return m_pUSBChainIO == nullptr ? setio::kNoPacker : kNotPacked;
+        }
+        return results.front().result;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CSendCmdReceiveData record;
+    if (m_packer->CommandPack(request.op, request.subCommand, &id, 1, request.relayPort, request.flags,
+                              request.extras, 0, request.payload, request.length, &record) != 1) {
+        return kNotPacked;
+    }
+    if (m_pUSBChainIO == nullptr) {
+        return setio::kNoPacker;
+    }
+    m_pUSBChainIO->WriteRead(&record);
+    return record.GetRetHRESULT();
+}
+
+int CDeviceSetIOUSB::SendData(const std::vector<uint32_t>& ids, const SSendRequest& request,
+                              std::vector<SReturnInfo>& results) {
+    if (!m_packer || ids.size() > kMaxIds) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_pUSBChainIO == nullptr) {
+        return 0;
+    }
+    CSendCmdReceiveData all;
+    if (m_packer->CommandPack(request.op, request.subCommand, ids.data(), static_cast<int>(ids.size()),
+                              request.relayPort, request.flags, request.extras, 0, request.payload,
+                              request.length, &all) != 0) {
+        m_pUSBChainIO->WriteRead(&all);
+        results.push_back({0, all.GetRetHRESULT(), {}});
+        return 1;
+    }
+    for (uint32_t id : ids) {
+        CSendCmdReceiveData one;
+        if (m_packer->CommandPack(request.op, request.subCommand, &id, 1, request.relayPort, request.flags,
+                                  request.extras, 0, request.payload, request.length, &one) != 1) {
+            results.push_back({id, kNotPacked, {}});
+            return 1;
+        }
+        m_pUSBChainIO->WriteRead(&one);
+        results.push_back({id, one.GetRetHRESULT(), {}});
+    }
+    return static_cast<int>(ids.size());
+}
+
+uint32_t CDeviceSetIOUSB::SendReceiveData(uint32_t id, const SSendRequest& request, uint32_t timeOutMs,
+                                          uint8_t* answer, uint32_t* answerLength) {
+    if (!m_packer) {
+        return setio::kNoPacker;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CSendCmdReceiveData record;
+    const uint32_t room = answerLength != nullptr ? *answerLength : 0;
+    if (m_packer->CommandPack(request.op, request.subCommand, &id, 1, request.relayPort, request.flags,
+                              request.extras, static_cast<uint16_t>(room / 1024), request.payload,
+                              request.length, &record) != 1) {
+        return kNotPacked;
+    }
+    record.SetTimeOut(timeOutMs);
+    if (m_pUSBChainIO != nullptr) {
+        m_pUSBChainIO->WriteRead(&record);
+    }
+    const uint32_t result = m_pUSBChainIO != nullptr ? record.GetRetHRESULT() : kNoAnswer;
+    if (static_cast<int32_t>(result) < 0) {
+        return result;
+    }
+    if (m_packer->UnpackFrameHeader(&record) != 1) {
+        return kUnpackRefused;
+    }
+    if (answer != nullptr && answerLength != nullptr) {
+        *answerLength = record.GetAllReceiveData(answer, static_cast<int>(room));
+    }
+    return result;
+}

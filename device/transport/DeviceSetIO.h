@@ -101,3 +101,39 @@ class CDeviceSetIONet : public CDeviceSetIO {
 
     std::vector<CDeviceChainIO*> m_links;
 };
+
+// The transport of a set reached by USB: one link whose exchange ends before WriteRead returns.
+class CDeviceSetIOUSB : public CDeviceSetIO {
+  public:
+    // The id table of a list send; a longer list is refused.
+    static constexpr size_t kMaxIds = 4096;
+    static constexpr uint32_t kAllDevices8 = 255;
+    static constexpr uint32_t kNotPacked = 0xE0830022;
+    static constexpr uint32_t kUnpackRefused = 0xE0830035;
+    static constexpr uint32_t kNoAnswer = 0x80000008;
+
+    CDeviceSetIOUSB(const SCreateSetInfo& info, CDeviceChainIO* link)
+        : CDeviceSetIO(info), m_pUSBChainIO(link) {}
+
+    bool AddChainIO(CDeviceChainIO* link) override {
+        m_pUSBChainIO = link;
+        return true;
+    }
+    bool RemoveChainIO(unsigned int address) override;
+    void RemoveAllChainIO() override { m_pUSBChainIO = nullptr; }
+    bool GetChainIOInfo(std::vector<CDeviceChainIO*>& out) override;
+    uint32_t SendData(uint32_t id, const SSendRequest& request) override;
+    int SendData(const std::vector<uint32_t>& ids, const SSendRequest& request,
+                 std::vector<SReturnInfo>& results) override;
+    uint32_t SendReceiveData(uint32_t id, const SSendRequest& request, uint32_t timeOutMs, uint8_t* answer,
+                             uint32_t* answerLength) override;
+    uint32_t EnableDataActiveUpdate(uint32_t, const uint8_t*, uint32_t, ActiveUpdateFunction&,
+                                    STxAdditionalData*) override {
+        return setio::kNotOffered;
+    }
+    uint32_t DisableDataActiveUpdate(uint32_t) override { return setio::kNotOffered; }
+    bool GetIsEnableDataActiveUpdate(uint32_t) override { return false; }
+
+  private:
+    CDeviceChainIO* m_pUSBChainIO;
+};
