@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "LogLines.h"
 #include "LoopPeers.h"
 #include "ScriptedPeer.h"
 #include "ScriptedV.h"
@@ -259,8 +260,10 @@ TEST(UpdateWorker, DeliversToTheRegisteredCallbackOnly) {
     worker->RegisterCallback(second);
     worker->PushUpdate(m, {0x0102});
     ASSERT_TRUE(ScriptedPeer::waitFor([] { return g_second == 5; }));
+    LogLines log;
     worker->UnregisterCallback();
     worker->PushUpdate(m, {});
+    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return log.has("The data active update callback is not set."); }));
     worker->RegisterCallback(second);
     worker->PushUpdate(m, {});
     ASSERT_TRUE(ScriptedPeer::waitFor([] { return g_second == 10; }));
