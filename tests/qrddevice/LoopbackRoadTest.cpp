@@ -185,7 +185,15 @@ TEST(LoopbackRoad, PythonCtypesTakesTheMessageByValue) {
     ASSERT_TRUE(ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000));
     ProbeAnswerer answerer(true);
     TcpRelay relay(service.tcpPort);
-    Output out = runClient({"python3", QRD_PYTHON_CLIENT, QRD_LIBRARY_FILE}, answerer.port, relay.port);
+    std::vector<std::string> program{"python3", QRD_PYTHON_CLIENT, QRD_LIBRARY_FILE};
+#ifdef __SANITIZE_ADDRESS__
+    // The interpreter is not instrumented: the sanitizer runtime has to come first for the library.
+    platform::RealCommandRunner runner;
+    std::string runtime = runner.run({"gcc", "-print-file-name=libasan.so"}).output;
+    runtime.erase(runtime.find_last_not_of("\n") + 1);
+    program.insert(program.begin(), {"env", "LD_PRELOAD=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
+#endif
+    Output out = runClient(program, answerer.port, relay.port);
     EXPECT_EQ(out.at("count"), "1");
     EXPECT_EQ(out.at("type"), "0x00020027");
     EXPECT_EQ(out.at("enable1"), "0x00000000");
