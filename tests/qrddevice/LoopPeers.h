@@ -14,6 +14,22 @@
 #include <thread>
 #include <vector>
 
+// A listening TCP socket on `address` (host order) and an ephemeral port, which `port` receives.
+inline int listenOn(uint32_t address, uint16_t& port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    ::listen(fd, 16);
+    return fd;
+}
+
 // A stand-in on the discovery port: keeps every datagram with its sender and, when told to, answers
 // the probe as a V processor reached over TCP would.
 class ProbeAnswerer {
@@ -108,15 +124,7 @@ class ProbeAnswerer {
 class TcpRelay {
   public:
     explicit TcpRelay(uint16_t target) : m_target(target) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(m_listen, 8);
+        m_listen = listenOn(INADDR_LOOPBACK, port);
         m_thread = std::thread([this] { run(); });
     }
     ~TcpRelay() {

@@ -41,6 +41,16 @@ void seed(TempDeviceRoot& root) {
     runner.run({"bash", servicetest::sourceDir() + "/scripts/seed-devroot.sh", root.path()});
 }
 
+// The service started on its own root, with its host port open.
+struct StartedService {
+    StartedService() : service(seed) {
+        up = service.started &&
+             ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000);
+    }
+    RunningService service;
+    bool up = false;
+};
+
 // Whether the service answers the discovery probe on its UDP port.
 bool serviceAnswersProbe(uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -156,9 +166,9 @@ TEST(LoopbackRoad, WithoutServiceFindsNothingAndProbesOnceFromLoopback) {
 // The whole road against the real service; the discovery answer comes from a stand-in on the
 // probe port, everything else from the service.
 TEST(LoopbackRoad, CProgramFindsTheServiceAndTakesItsPushes) {
-    RunningService service(seed);
-    ASSERT_TRUE(service.started);
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000));
+    StartedService started;
+    ASSERT_TRUE(started.up);
+    RunningService& service = started.service;
     ProbeAnswerer answerer(true);
     TcpRelay relay(service.tcpPort);
     Output out = runClient({QRD_CLIENT_PROGRAM, "service"}, answerer.port, relay.port);
@@ -167,9 +177,9 @@ TEST(LoopbackRoad, CProgramFindsTheServiceAndTakesItsPushes) {
 
 // The same road with the service's own discovery answer.
 TEST(LoopbackRoad, CProgramFindsTheServiceByItsOwnDiscoveryAnswer) {
-    RunningService service(seed);
-    ASSERT_TRUE(service.started);
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000));
+    StartedService started;
+    ASSERT_TRUE(started.up);
+    RunningService& service = started.service;
     if (!serviceAnswersProbe(service.udpPort)) {
         GTEST_SKIP() << "the service gives no answer to the discovery probe (00eb00) yet";
     }
@@ -180,9 +190,9 @@ TEST(LoopbackRoad, CProgramFindsTheServiceByItsOwnDiscoveryAnswer) {
 
 // A Python program through ctypes: the callback takes the 3,296-byte message by value.
 TEST(LoopbackRoad, PythonCtypesTakesTheMessageByValue) {
-    RunningService service(seed);
-    ASSERT_TRUE(service.started);
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return servicetest::tcpPortOpen(service.tcpPort); }, 60000));
+    StartedService started;
+    ASSERT_TRUE(started.up);
+    RunningService& service = started.service;
     ProbeAnswerer answerer(true);
     TcpRelay relay(service.tcpPort);
     std::vector<std::string> program{"python3", QRD_PYTHON_CLIENT, QRD_LIBRARY_FILE};

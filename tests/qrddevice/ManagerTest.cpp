@@ -263,7 +263,8 @@ TEST(UpdateWorker, DeliversToTheRegisteredCallbackOnly) {
     LogLines log;
     worker->UnregisterCallback();
     worker->PushUpdate(m, {});
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return log.has("The data active update callback is not set."); }));
+    ASSERT_TRUE(
+        ScriptedPeer::waitFor([&] { return log.has("The data active update callback is not set."); }));
     worker->RegisterCallback(second);
     worker->PushUpdate(m, {});
     ASSERT_TRUE(ScriptedPeer::waitFor([] { return g_second == 10; }));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopPeers.h"
 #include "platform/ByteOrder.h"
 
 // V processors on any loopback address behind one port: each connection answers the
@@ -23,17 +24,7 @@ class ScriptedVProcessors {
     static constexpr uint8_t kStarNetCapable = 0x10;
 
     explicit ScriptedVProcessors(uint8_t model) : m_model(model) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(m_listen, 16);
+        m_listen = listenOn(INADDR_ANY, port);
         m_thread = std::thread([this] { run(); });
     }
     ~ScriptedVProcessors() {
