@@ -126,6 +126,7 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     uint32_t DiscoverySpecialDevice(const unsigned int* addresses, const int* ports, int count,
                                     ICustomProgressbar* bar);
     bool IsDiscoveryFinished() const { return m_bFinished.load(); }
+    void MarkFinished() { m_bFinished = true; }
     // Hands the found records (and their links) over, sorted; the caller's old records are deleted.
     void GetDeviceInfos(std::vector<SDeviceInfo*>& out);
     bool GetRepeatIP(std::vector<unsigned int>& out) const;

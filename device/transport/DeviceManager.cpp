@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "api/DataActiveUpdateManager.h"
 #include "platform/LogCrossPlatform.h"
@@ -686,4 +687,98 @@ CProcessorOP* CDeviceManager::GetProcessorOP() {
 CProcessorVOP* CDeviceManager::GetProcessorVOP() {
     CProcessorOP* op = GetProcessorOP();
     return op != nullptr ? op->GetProcessorVOP() : nullptr;
+}
+
+uint32_t CDeviceManager::SpecialDiscoveryProcessors(const unsigned int* addresses, const int* ports,
+                                                    int count) {
+    // Pair i goes to worker i mod 20; a worker only exists for a group that holds pairs.
+    const size_t pairs =
+        (addresses != nullptr && ports != nullptr && count > 0) ? static_cast<size_t>(count) : 0;
+    const size_t workers = std::min(pairs, manager::kSpecialWorkers);
+    std::vector<std::unique_ptr<CDeviceDiscovery>> searches;
+    std::vector<std::thread> threads;
+    for (size_t g = 0; g < workers; ++g) {
+        std::vector<unsigned int> a;
+        std::vector<int> p;
+        for (size_t i = g; i < pairs; i += manager::kSpecialWorkers) {
+            a.push_back(addresses[i]);
+            p.push_back(ports[i]);
+        }
+        searches.push_back(std::make_unique<CDeviceDiscovery>());
+        CDeviceDiscovery* search = searches.back().get();
+        threads.emplace_back([search, a, p] {
+            try {
+                search->DiscoverySpecialDevice(a.data(), p.data(), static_cast<int>(a.size()), nullptr);
+            } catch (...) {
+                qrdlog(0, "[CDeviceManager] an address-list search worker failed.");
+            }
+            // Finished on every path, so the collector never waits for ever.
+            search->MarkFinished();
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    for (auto& search : searches) {
+        std::vector<SDeviceInfo*> found;
+        search->GetDeviceInfos(found);
+        m_vecNewDeviceInfos.insert(m_vecNewDeviceInfos.end(), found.begin(), found.end());
+    }
+    searches.clear();
+    UpdateDeviceSets();
+    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
+        delete r;
+    }
+    m_vecNewDeviceInfos.clear();
+    const bool currentKept = std::any_of(m_vecDeviceSets.begin(), m_vecDeviceSets.end(),
+                                         [&](const auto& s) { return s->GetID() == m_curSetID; });
+    if (!currentKept && !m_vecDeviceSets.empty()) {
+        setCurrent(0);
+    }
+    if (!m_vecSameIPs.empty()) {
+        return manager::kSameAddress;
+    }
+    m_bNeedDiscovery = false;
+    SetCurrentProgressbFinish(0, true);
+    return 0;
+}
+
+int CDeviceManager::GetAllNetProcessorIPs(unsigned int* out, int room) {
+    CDeviceDiscovery search;
+    search.DiscoveryNetSender();
+    search.GetDeviceInfos(m_vecNewDeviceInfos);
+    UpdateLocalDeviceInfos(false);
+    int written = 0;
+    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
+        if (r->ePrcClass == PRC_CLASS_S || r->ePrcClass == PRC_CLASS_Z || r->ePrcClass == PRC_CLASS_V) {
+            if (out != nullptr && written < room) {
+                out[written] = r->nIPAddr;
+            }
+            ++written;
+        }
+        delete r;
+    }
+    m_vecNewDeviceInfos.clear();
+    return std::min(written, std::max(room, 0));
+}
+
+void CDeviceManager::GetSameIPAddr(unsigned int* out, int* count, int room) {
+    if (out == nullptr || count == nullptr) {
+        return;
+    }
+    const int n = std::min(static_cast<int>(m_vecSameIPs.size()), std::max(room, 0));
+    std::copy(m_vecSameIPs.begin(), m_vecSameIPs.begin() + n, out);
+    *count = n;
+}
+
+bool CDeviceManager::IsExistSupportPrcConnect() {
+    if (m_eDetectStrategy == DETECT_MANUAL) {
+        return false;
+    }
+    CDeviceDiscovery search;
+    search.DiscoveryNetSender();
+    search.GetDeviceInfos(m_vecNewDeviceInfos);
+    UpdateLocalDeviceInfos(false);
+    return std::any_of(m_vecNewDeviceInfos.begin(), m_vecNewDeviceInfos.end(),
+                       [&](const SDeviceInfo* r) { return m_setSupportTypes.count(r->nPrcType) != 0; });
 }

@@ -29,6 +29,7 @@ constexpr uint32_t kAddressRoom = 256;
 constexpr int kSdkMajor = 1;
 constexpr int kSdkMinor = 1;
 constexpr int kSdkBuild = 53685;
+constexpr size_t kSpecialWorkers = 20;
 }  // namespace manager
 
 // The one object every exported function starts from: the device sets, the devices discovery
@@ -47,6 +48,13 @@ class CDeviceManager {
     // Discovery and the sets built from it.
     uint32_t DiscoveryProcessors(SProgressWatcherEx2* watcher);
     uint32_t DisconnectWithProcessors();
+    // Searches the given address and port pairs on up to 20 threads at once.
+    uint32_t SpecialDiscoveryProcessors(const unsigned int* addresses, const int* ports, int count);
+    // Addresses of the processors a fresh network search finds; at most `room` are written.
+    int GetAllNetProcessorIPs(unsigned int* out, int room);
+    // The addresses the last search found answered twice; at most `room` are written.
+    void GetSameIPAddr(unsigned int* out, int* count, int room);
+    bool IsExistSupportPrcConnect();
     void SetDetectStrategy(EnDetectStrategy strategy);
     EnDetectStrategy GetDetectStrategy() const { return m_eDetectStrategy; }
     void SetManualIPList(const unsigned int* addresses, int count);

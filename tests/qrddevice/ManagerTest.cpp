@@ -274,3 +274,30 @@ TEST(UpdateWorker, DeliversToTheRegisteredCallbackOnly) {
     EXPECT_EQ(CDataActiveUpdateManager::GetBlockNumberString({}), "");
     EXPECT_EQ(CDataActiveUpdateManager::GetBlockNumberString({0x0102, 0x00f0}), "0x0102,0x00f0");
 }
+
+// The search of given addresses: no pairs makes no worker and returns at once; a listed processor
+// becomes a set.
+TEST_F(ManagerCase, AddressListSearchBuildsSetsFromItsWorkers) {
+    ScriptedVProcessors processors(kModel);
+    {
+        // The conflict list is the last full search's: a quiet one clears it.
+        ProbeAnswerer quiet(false);
+        point(quiet.port, processors.port);
+        manager->DiscoveryProcessors(nullptr);
+    }
+    ProbeAnswerer answerer(true, {"127.0.0.1"});
+    point(answerer.port, processors.port);
+    EXPECT_EQ(manager->SpecialDiscoveryProcessors(nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(manager->GetAllDeviceSetsInfo(nullptr, 0), 0);
+    const unsigned int addresses[] = {addressOf("127.0.0.1")};
+    const int ports[] = {answerer.port};
+    EXPECT_EQ(manager->SpecialDiscoveryProcessors(addresses, ports, 1), 0u);
+    SDeviceSetInfo infos[2]{};
+    ASSERT_EQ(manager->GetAllDeviceSetsInfo(infos, 2), 1);
+    EXPECT_EQ(infos[0].prcType, kType);
+    EXPECT_EQ(infos[0].ipAddr, addressOf("127.0.0.1"));
+    unsigned int same[4] = {0};
+    int count = -1;
+    manager->GetSameIPAddr(same, &count, 4);
+    EXPECT_EQ(count, 0);
+}
