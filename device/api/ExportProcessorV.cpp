@@ -35,4 +35,31 @@ unsigned int QRDProcessorVSetPlugInBoot(unsigned int deviceId, SVSetPlugInBoot p
     return op == nullptr ? kNoObject : op->SetPlugInBoot(deviceId, param);
 }
 
+unsigned int QRDProcessorVCleanDisk(unsigned int deviceId, SVCleanDisk param) {
+    CProcessorVOP* op = CDeviceManager::getInstance()->GetProcessorVOP();
+    return op == nullptr ? kNoObject : op->CleanDisk(deviceId, param);
+}
+
+unsigned int QRDProcessorVSwitchDeviceWorkingMode(unsigned int deviceId, SVSwitchDeviceWorkingMode param) {
+    CProcessorVOP* op = CDeviceManager::getInstance()->GetProcessorVOP();
+    return op == nullptr ? kNoObject : op->SwitchDeviceWorkingMode(deviceId, param);
+}
+
+unsigned int QRDProcessorVSetSNMPSwitch(unsigned int deviceId, SVSetSNMPSwitch* param) {
+    CProcessorVOP* op = CDeviceManager::getInstance()->GetProcessorVOP();
+    return op == nullptr ? kNoObject : op->SetSNMPSwitch(deviceId, *param);
+}
+
+unsigned int QRDProcessorVSetLayoutFromProcessor(unsigned int* deviceIds, int count,
+                                                 SVLayoutFromPrcParam param) {
+    CProcessorVOP* op = CDeviceManager::getInstance()->GetProcessorVOP();
+    return op == nullptr ? kNoObject : op->SetLayoutFromProcessor(deviceIds, count, param);
+}
+
+unsigned int QRDProcessorVSetVideoAbnormalCloseOut(unsigned int* deviceIds, int count,
+                                                   SVVideoAbnormalCloseOut param) {
+    CProcessorVOP* op = CDeviceManager::getInstance()->GetProcessorVOP();
+    return op == nullptr ? kNoObject : op->SetVideoAbnormalCloseOut(deviceIds, count, param);
+}
+
 }  // extern "C"

@@ -89,6 +89,30 @@ typedef struct SVSetPlugInBoot {
     bool on;
 } SVSetPlugInBoot;
 
+typedef struct SVCleanDisk {
+    uint16_t headerValue;
+} SVCleanDisk;
+
+typedef struct SVSwitchDeviceWorkingMode {
+    uint16_t headerValue;
+    int32_t mode;
+} SVSwitchDeviceWorkingMode;
+
+typedef struct SVSetSNMPSwitch {
+    uint16_t headerValue;
+    uint8_t on;
+} SVSetSNMPSwitch;
+
+typedef struct SVLayoutFromPrcParam {
+    uint8_t reserved[8];
+    bool realMapping;
+} SVLayoutFromPrcParam;
+
+typedef struct SVVideoAbnormalCloseOut {
+    uint16_t headerValue;
+    bool closeOut;
+} SVVideoAbnormalCloseOut;
+
 /* Device level. */
 QRD_EXPORT unsigned int QRDSetTargetDevice(int kinds);
 QRD_EXPORT unsigned int QRDSearchAllDevice(void);
@@ -117,6 +141,14 @@ QRD_EXPORT unsigned int QRDProcessorVDisableDataActiveUpdate(unsigned int device
 QRD_EXPORT unsigned int QRDProcessorVSaveSettings(unsigned int* deviceIds, int count);
 QRD_EXPORT unsigned int QRDProcessorVSetBatchOperation(unsigned int deviceId);
 QRD_EXPORT unsigned int QRDProcessorVSetPlugInBoot(unsigned int deviceId, SVSetPlugInBoot param);
+QRD_EXPORT unsigned int QRDProcessorVCleanDisk(unsigned int deviceId, SVCleanDisk param);
+QRD_EXPORT unsigned int QRDProcessorVSwitchDeviceWorkingMode(unsigned int deviceId,
+                                                             SVSwitchDeviceWorkingMode param);
+QRD_EXPORT unsigned int QRDProcessorVSetSNMPSwitch(unsigned int deviceId, SVSetSNMPSwitch* param);
+QRD_EXPORT unsigned int QRDProcessorVSetLayoutFromProcessor(unsigned int* deviceIds, int count,
+                                                            SVLayoutFromPrcParam param);
+QRD_EXPORT unsigned int QRDProcessorVSetVideoAbnormalCloseOut(unsigned int* deviceIds, int count,
+                                                              SVVideoAbnormalCloseOut param);
 
 #ifdef __cplusplus
 }
@@ -153,6 +185,12 @@ QRD_STATIC_ASSERT(offsetof(SDeviceSetInfo, ipCount) == 1060, "set address count"
 QRD_STATIC_ASSERT(sizeof(SDeviceSetInfo) == 1128, "set summary");
 QRD_STATIC_ASSERT(sizeof(SVSetPlugInBoot) == 4, "plug-in boot record");
 QRD_STATIC_ASSERT(offsetof(SVSetPlugInBoot, on) == 2, "plug-in boot switch");
+QRD_STATIC_ASSERT(sizeof(SVCleanDisk) == 2, "clean-disk record");
+QRD_STATIC_ASSERT(sizeof(SVSwitchDeviceWorkingMode) == 8, "working-mode record");
+QRD_STATIC_ASSERT(offsetof(SVSwitchDeviceWorkingMode, mode) == 4, "working mode");
+QRD_STATIC_ASSERT(sizeof(SVSetSNMPSwitch) == 4, "SNMP record");
+QRD_STATIC_ASSERT(sizeof(SVLayoutFromPrcParam) == 9, "layout-from-processor record");
+QRD_STATIC_ASSERT(sizeof(SVVideoAbnormalCloseOut) == 4, "abnormal close-out record");
 #undef QRD_STATIC_ASSERT
 
 #endif

@@ -17,6 +17,13 @@ constexpr uint16_t kCmdBatchOperation = 0x0052;
 constexpr uint16_t kCmdDeviceControl = 0x00A4;
 constexpr uint8_t kSubPlugInBoot = 0x03;
 constexpr uint32_t kPlugInBootSize = 1;
+constexpr uint16_t kCmdDisk = 0x00A5;
+constexpr uint8_t kSubCleanDisk = 0x01;
+constexpr uint16_t kCmdWorkingMode = 0x0068;
+constexpr uint8_t kSubDeviceWorkingMode = 0x01;
+constexpr uint16_t kCmdSnmp = 0x006D;
+constexpr uint16_t kCmdLayoutFromProcessor = 0x0054;
+constexpr uint16_t kCmdVideoAbnormalCloseOut = 0x0055;
 
 // The merge of a list send's per-device results into one status.
 uint32_t mergeResults(int count, const std::vector<SReturnInfo>& results) {
@@ -147,8 +154,8 @@ uint32_t CProcessorVOP::transmit(unsigned int deviceId, uint16_t command, uint8_
     return m_io->SendData(deviceId, request);
 }
 
-uint32_t CProcessorVOP::transmitList(unsigned int* deviceIds, int count, uint16_t command,
-                                     uint8_t subCommand) {
+uint32_t CProcessorVOP::transmitList(unsigned int* deviceIds, int count, uint16_t command, uint8_t subCommand,
+                                     const uint8_t* payload, uint32_t length) {
     if (deviceIds == nullptr || count <= 0) {
         return prcop::kListEmpty;
     }
@@ -157,6 +164,8 @@ uint32_t CProcessorVOP::transmitList(unsigned int* deviceIds, int count, uint16_
     request.op = command;
     request.subCommand = subCommand;
     request.extras = &extras;
+    request.payload = payload;
+    request.length = length;
     std::vector<uint32_t> ids(deviceIds, deviceIds + count);
     std::vector<SReturnInfo> results;
     int sent = m_io->SendData(ids, request, results);
@@ -183,4 +192,45 @@ uint32_t CProcessorVOP::SetPlugInBoot(unsigned int deviceId, SVSetPlugInBoot& pa
     }
     const uint8_t payload[kPlugInBootSize] = {static_cast<uint8_t>(param.on ? 1 : 0)};
     return transmit(deviceId, kCmdDeviceControl, kSubPlugInBoot, param.headerValue, payload, kPlugInBootSize);
+}
+
+uint32_t CProcessorVOP::CleanDisk(unsigned int deviceId, SVCleanDisk& param) {
+    if (isSimulated()) {
+        return 0;
+    }
+    const uint8_t payload[1] = {0};
+    return transmit(deviceId, kCmdDisk, kSubCleanDisk, param.headerValue, payload, sizeof(payload));
+}
+
+uint32_t CProcessorVOP::SwitchDeviceWorkingMode(unsigned int deviceId, SVSwitchDeviceWorkingMode& param) {
+    if (isSimulated()) {
+        return 0;
+    }
+    const uint8_t payload[1] = {static_cast<uint8_t>(param.mode)};
+    return transmit(deviceId, kCmdWorkingMode, kSubDeviceWorkingMode, param.headerValue, payload,
+                    sizeof(payload));
+}
+
+uint32_t CProcessorVOP::SetSNMPSwitch(unsigned int deviceId, SVSetSNMPSwitch& param) {
+    const uint8_t payload[1] = {param.on};
+    return transmit(deviceId, kCmdSnmp, 0, param.headerValue, payload, sizeof(payload));
+}
+
+// \todo In a simulated set these two record the value in the demo device's model.
+uint32_t CProcessorVOP::SetLayoutFromProcessor(unsigned int* deviceIds, int count,
+                                               SVLayoutFromPrcParam& param) {
+    if (isSimulated()) {
+        return 0;
+    }
+    const uint8_t payload[1] = {static_cast<uint8_t>(param.realMapping ? 1 : 0)};
+    return transmitList(deviceIds, count, kCmdLayoutFromProcessor, 0, payload, sizeof(payload));
+}
+
+uint32_t CProcessorVOP::SetVideoAbnormalCloseOut(unsigned int* deviceIds, int count,
+                                                 SVVideoAbnormalCloseOut& param) {
+    if (isSimulated()) {
+        return 0;
+    }
+    const uint8_t payload[1] = {static_cast<uint8_t>(param.closeOut ? 1 : 0)};
+    return transmitList(deviceIds, count, kCmdVideoAbnormalCloseOut, 0, payload, sizeof(payload));
 }

@@ -73,6 +73,11 @@ class CProcessorVOP : public CProcessorOP {
     uint32_t SaveSettings(unsigned int* deviceIds, int count);
     uint32_t SetBatchOperation(unsigned int deviceId);
     uint32_t SetPlugInBoot(unsigned int deviceId, SVSetPlugInBoot& param);
+    uint32_t CleanDisk(unsigned int deviceId, SVCleanDisk& param);
+    uint32_t SwitchDeviceWorkingMode(unsigned int deviceId, SVSwitchDeviceWorkingMode& param);
+    uint32_t SetSNMPSwitch(unsigned int deviceId, SVSetSNMPSwitch& param);
+    uint32_t SetLayoutFromProcessor(unsigned int* deviceIds, int count, SVLayoutFromPrcParam& param);
+    uint32_t SetVideoAbnormalCloseOut(unsigned int* deviceIds, int count, SVVideoAbnormalCloseOut& param);
 
     static void SetCommunicationObject(unsigned int object) { s_communicationObject = object; }
     static unsigned int GetCommunicationObject() { return s_communicationObject; }
@@ -83,7 +88,8 @@ class CProcessorVOP : public CProcessorOP {
     uint32_t transmit(unsigned int deviceId, uint16_t command, uint8_t subCommand, uint16_t headerWord,
                       const uint8_t* payload, uint32_t length);
     // The list form: one send for the listed devices, results merged.
-    uint32_t transmitList(unsigned int* deviceIds, int count, uint16_t command, uint8_t subCommand);
+    uint32_t transmitList(unsigned int* deviceIds, int count, uint16_t command, uint8_t subCommand,
+                          const uint8_t* payload = nullptr, uint32_t length = 0);
 
     static unsigned int s_communicationObject;
 };

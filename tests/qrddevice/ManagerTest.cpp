@@ -301,3 +301,49 @@ TEST_F(ManagerCase, AddressListSearchBuildsSetsFromItsWorkers) {
     manager->GetSameIPAddr(same, &count, 4);
     EXPECT_EQ(count, 0);
 }
+
+// The V device operations reach the processor as their commands, with the record's switch as payload.
+TEST_F(ManagerCase, DeviceOperationsSendTheirCommands) {
+    ScriptedVProcessors processors(kModel);
+    ProbeAnswerer answerer(true, {"127.0.0.1"});
+    point(answerer.port, processors.port);
+    ASSERT_EQ(QRDSearchAllDevice(), 0u);
+    ASSERT_EQ(QRDGetDeviceCounts(), 1);
+    unsigned int ids[] = {0};
+    SVCleanDisk clean{7};
+    SVSwitchDeviceWorkingMode mode{0, 2};
+    SVSetSNMPSwitch snmp{0, 1};
+    SVLayoutFromPrcParam layout{};
+    layout.realMapping = true;
+    SVSetPlugInBoot plug{0, true};
+    EXPECT_EQ(QRDProcessorVCleanDisk(0, clean), 0u);
+    EXPECT_EQ(QRDProcessorVSwitchDeviceWorkingMode(0, mode), 0u);
+    EXPECT_EQ(QRDProcessorVSetSNMPSwitch(0, &snmp), 0u);
+    EXPECT_EQ(QRDProcessorVSetLayoutFromProcessor(ids, 1, layout), 0u);
+    EXPECT_EQ(QRDProcessorVSetPlugInBoot(0, plug), 0u);
+    EXPECT_EQ(QRDProcessorVSaveSettings(ids, 1), 0u);
+    EXPECT_EQ(QRDProcessorVSetPlugInBoot(3, plug), 0xE0830240u) << "no processor 3 in the set";
+    struct Expected {
+        uint16_t command;
+        uint8_t sub;
+        int payload;  // first payload byte, -1 for none
+        uint16_t headerWord;
+    };
+    const Expected expected[] = {{0x00A5, 1, 0, 7}, {0x0068, 1, 2, 0}, {0x006D, 0, 1, 0},
+                                 {0x0054, 0, 1, 0}, {0x00A4, 3, 1, 0}, {0x0050, 0, -1, 0}};
+    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return processors.frames("127.0.0.1").size() >= 7; }));
+    auto frames = processors.frames("127.0.0.1");
+    frames.erase(frames.begin(), frames.begin() + 2);  // the discovery and full detects
+    ASSERT_EQ(frames.size(), std::size(expected));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        ASSERT_GE(f.size(), 16u);
+        EXPECT_EQ(bytes::getLE16(f.data()), expected[i].command) << i;
+        EXPECT_EQ(f[2], expected[i].sub) << i;
+        EXPECT_EQ(bytes::getLE16(f.data() + 14), expected[i].headerWord) << i;
+        if (expected[i].payload >= 0) {
+            ASSERT_EQ(f.size(), 17u) << i;
+            EXPECT_EQ(f[16], expected[i].payload) << i;
+        }
+    }
+}

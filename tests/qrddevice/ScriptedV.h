@@ -46,6 +46,17 @@ class ScriptedVProcessors {
         }
         return out;
     }
+    // Every frame received on connections to `address`, whole.
+    std::vector<std::vector<uint8_t>> frames(const std::string& address) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::vector<uint8_t>> out;
+        for (auto& c : m_connections) {
+            if (c.local == address) {
+                out.insert(out.end(), c.frames.begin(), c.frames.end());
+            }
+        }
+        return out;
+    }
     uint16_t port = 0;
 
   private:
@@ -54,6 +65,7 @@ class ScriptedVProcessors {
         std::string local;
         std::vector<uint8_t> pending;
         std::vector<uint16_t> commands;
+        std::vector<std::vector<uint8_t>> frames;
     };
     static constexpr uint16_t kDetect = 0x0001;
     static constexpr uint16_t kHeartbeat = 0x9999;
@@ -91,6 +103,7 @@ class ScriptedVProcessors {
             }
             const uint16_t command = bytes::getLE16(c.pending.data());
             c.commands.push_back(command);
+            c.frames.emplace_back(c.pending.begin(), c.pending.begin() + length);
             c.pending.erase(c.pending.begin(), c.pending.begin() + length);
             if (command == kDetect) {
                 auto answer = basicAnswer();
@@ -118,7 +131,7 @@ class ScriptedVProcessors {
                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
                 char text[INET_ADDRSTRLEN] = {0};
                 ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
-                m_connections.push_back({fd, text, {}, {}});
+                m_connections.push_back({fd, text, {}, {}, {}});
             }
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents & POLLIN) {
