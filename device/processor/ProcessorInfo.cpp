@@ -76,3 +76,16 @@ void CProcessorVAnalyzer::AnalyzeActiveUpdateData(unsigned int deviceId, const S
     }
     CDataActiveUpdateManager::getInstance()->PushUpdate(message, blockNumbers);
 }
+
+uint32_t CProcessorVInfo::DemoDevice_Init(uint32_t deviceId, uint32_t type, bool /*withReceivers*/) {
+    if (deviceId > kMaxDeviceId) {
+        return kBadDemoId;
+    }
+    SAnswerProcessorBasicInfo basic;
+    bytes::putLE32(basic.bytes, CProcessorVAnalyzer::kBlockMagic);
+    basic.bytes[CProcessorVAnalyzer::kOffClass] = CProcessorVAnalyzer::kClassBasicInfo;
+    bytes::putLE16(basic.bytes + CProcessorVAnalyzer::kOffLength, SAnswerProcessorBasicInfo::kSize);
+    basic.bytes[kOffModel] = static_cast<uint8_t>(type & 0xFF);
+    SetProcessorBasicInfo(deviceId, basic.bytes, SAnswerProcessorBasicInfo::kSize);
+    return 0;
+}

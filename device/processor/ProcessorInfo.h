@@ -76,6 +76,10 @@ class CProcessorVInfo : public CProcessorInfo {
     // Takes a basic-information block (the answer, or a pushed class-96 block) for a device.
     void SetProcessorBasicInfo(uint32_t deviceId, const uint8_t* block, uint32_t length);
     bool HasProcessor(uint32_t deviceId);
+    // A simulated processor of the given type (no hardware); 0xE083025D for an id outside the chain.
+    uint32_t DemoDevice_Init(uint32_t deviceId, uint32_t type, bool withReceivers);
+    static constexpr uint32_t kMaxDeviceId = 31;
+    static constexpr uint32_t kBadDemoId = 0xE083025D;
     uint32_t GetProcessorType(uint32_t deviceId);
 
   private:

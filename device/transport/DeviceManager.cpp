@@ -782,3 +782,19 @@ bool CDeviceManager::IsExistSupportPrcConnect() {
     return std::any_of(m_vecNewDeviceInfos.begin(), m_vecNewDeviceInfos.end(),
                        [&](const SDeviceInfo* r) { return m_setSupportTypes.count(r->nPrcType) != 0; });
 }
+
+void CDeviceManager::CreateSimuDevice(const SMAPrcInfo* info, bool withReceivers) {
+    if (info == nullptr) {
+        return;
+    }
+    SCreateSetInfo create;
+    create.cnntType = CNNT_SIMULATED;
+    create.prcClass = info->prcClass;
+    create.prcType = info->prcType;
+    m_vecDeviceSets.push_back(std::make_unique<CDeviceSet>(create));
+    CProcessorInfo* model = m_vecDeviceSets.back()->GetDeviceInfo()->GetProcessorInfo();
+    // \todo S and Z demo devices and simulated receiving cards come with their families' models.
+    if (model != nullptr && model->GetProcessorVInfo() != nullptr) {
+        model->GetProcessorVInfo()->DemoDevice_Init(info->deviceId, info->prcType, withReceivers);
+    }
+}

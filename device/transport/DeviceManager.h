@@ -15,6 +15,14 @@
 class CProcessorVInfo;
 class CProcessorVOP;
 
+// The description of a simulated processor.
+struct SMAPrcInfo {
+    uint32_t prcClass = 0;
+    uint32_t reserved = 0;
+    uint32_t prcType = 0;
+    uint32_t deviceId = 0;
+};
+
 // Status words of the manager.
 namespace manager {
 constexpr uint32_t kBusy = 0xE0830006;
@@ -55,6 +63,8 @@ class CDeviceManager {
     // The addresses the last search found answered twice; at most `room` are written.
     void GetSameIPAddr(unsigned int* out, int* count, int room);
     bool IsExistSupportPrcConnect();
+    // Appends a set of a simulated processor (no hardware); the current set is not changed.
+    void CreateSimuDevice(const SMAPrcInfo* info, bool withReceivers);
     void SetDetectStrategy(EnDetectStrategy strategy);
     EnDetectStrategy GetDetectStrategy() const { return m_eDetectStrategy; }
     void SetManualIPList(const unsigned int* addresses, int count);

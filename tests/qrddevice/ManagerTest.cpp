@@ -331,7 +331,8 @@ TEST_F(ManagerCase, DeviceOperationsSendTheirCommands) {
     };
     const Expected expected[] = {{0x00A5, 1, 0, 7}, {0x0068, 1, 2, 0}, {0x006D, 0, 1, 0},
                                  {0x0054, 0, 1, 0}, {0x00A4, 3, 1, 0}, {0x0050, 0, -1, 0}};
-    ASSERT_TRUE(ScriptedPeer::waitFor([&] { return processors.frames("127.0.0.1").size() >= 7; }));
+    ASSERT_TRUE(ScriptedPeer::waitFor(
+        [&] { return processors.frames("127.0.0.1").size() >= 2 + std::size(expected); }));
     auto frames = processors.frames("127.0.0.1");
     frames.erase(frames.begin(), frames.begin() + 2);  // the discovery and full detects
     ASSERT_EQ(frames.size(), std::size(expected));
@@ -346,4 +347,27 @@ TEST_F(ManagerCase, DeviceOperationsSendTheirCommands) {
             EXPECT_EQ(f[16], expected[i].payload) << i;
         }
     }
+}
+
+// A simulated V processor is a set of its own that answers without hardware.
+TEST_F(ManagerCase, SimulatedProcessorAnswersWithoutHardware) {
+    ProbeAnswerer quiet(false);
+    point(quiet.port, servicetest::freePort(SOCK_STREAM));
+    manager->DiscoveryProcessors(nullptr);
+    SMAPrcInfo info;
+    info.prcClass = PRC_CLASS_V;
+    info.prcType = kType;
+    info.deviceId = 0;
+    manager->CreateSimuDevice(&info, false);
+    ASSERT_EQ(manager->ChangeCurDeviceSetByIndex(0), 0u);
+    EXPECT_EQ(QRDGetDeviceCounts(), 1);
+    EXPECT_EQ(QRDGetDeviceIsNetConnected(), 0);
+    unsigned int ids[] = {0};
+    EXPECT_EQ(QRDProcessorVSaveSettings(ids, 1), 0u) << "nothing is sent for a simulated set";
+    unsigned int type = 0;
+    EXPECT_EQ(QRDGetDeviceType(&type), 0u);
+    EXPECT_EQ(type, kType);
+    info.deviceId = 40;
+    manager->CreateSimuDevice(&info, false);
+    EXPECT_EQ(manager->GetAllDeviceSetsInfo(nullptr, 0), 2);
 }
