@@ -798,3 +798,59 @@ void CDeviceManager::CreateSimuDevice(const SMAPrcInfo* info, bool withReceivers
         model->GetProcessorVInfo()->DemoDevice_Init(info->deviceId, info->prcType, withReceivers);
     }
 }
+
+uint32_t CDeviceManager::ChangeCurUSBDeviceSet(const uint8_t* path) {
+    runPendingDiscovery();
+    for (size_t i = 0; path != nullptr && i < m_vecDeviceSets.size(); ++i) {
+        CDeviceSetIO* io = m_vecDeviceSets[i]->GetDeviceSetIO();
+        std::vector<CDeviceChainIO*> links;
+        if (io == nullptr || !io->GetChainIOInfo(links)) {
+            continue;
+        }
+        for (CDeviceChainIO* link : links) {
+            std::vector<uint8_t> own(manager::kUsbPathBytes, 0);
+            if (link != nullptr &&
+                link->GetUSBPath(reinterpret_cast<wchar_t*>(own.data()), static_cast<int>(own.size())) &&
+                std::memcmp(own.data(), path, own.size()) == 0) {
+                setCurrent(i);
+                return 0;
+            }
+        }
+    }
+    return manager::kNoSetForAddress;
+}
+
+int CDeviceManager::GetAllUSBProcessorPaths(uint8_t* out, int room) {
+    CDeviceDiscovery search;
+    search.DiscoveryUSBSender();
+    search.GetDeviceInfos(m_vecNewDeviceInfos);
+    UpdateLocalDeviceInfos(false);
+    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
+        delete r;
+    }
+    m_vecNewDeviceInfos.clear();
+    const int limit = std::min(room, manager::kMaxUsbPaths);
+    int written = 0;
+    for (auto& set : m_vecDeviceSets) {
+        const uint32_t cls = set->GetPrcClass();
+        CDeviceSetIO* io = set->GetDeviceSetIO();
+        std::vector<CDeviceChainIO*> links;
+        if ((cls != PRC_CLASS_S && cls != PRC_CLASS_Z && cls != PRC_CLASS_V) || io == nullptr ||
+            !io->GetChainIOInfo(links)) {
+            continue;
+        }
+        for (CDeviceChainIO* link : links) {
+            std::vector<uint8_t> path(manager::kUsbPathBytes, 0);
+            if (written >= limit || link == nullptr ||
+                !link->GetUSBPath(reinterpret_cast<wchar_t*>(path.data()), static_cast<int>(path.size()))) {
+                continue;
+            }
+            if (out != nullptr) {
+                std::memcpy(out + static_cast<size_t>(written) * manager::kUsbPathBytes, path.data(),
+                            path.size());
+            }
+            ++written;
+        }
+    }
+    return written;
+}

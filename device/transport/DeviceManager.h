@@ -38,6 +38,8 @@ constexpr int kSdkMajor = 1;
 constexpr int kSdkMinor = 1;
 constexpr int kSdkBuild = 53685;
 constexpr size_t kSpecialWorkers = 20;
+constexpr size_t kUsbPathBytes = 1024;
+constexpr int kMaxUsbPaths = 255;
 }  // namespace manager
 
 // The one object every exported function starts from: the device sets, the devices discovery
@@ -94,6 +96,10 @@ class CDeviceManager {
     uint32_t ChangeCurDeviceSetByIndex(int index);
     uint32_t ChangeCurDeviceSet(unsigned int address);
     uint32_t GetCurDeviceIP(unsigned int& out);
+    // `path` holds the 1024 bytes of a USB device path.
+    uint32_t ChangeCurUSBDeviceSet(const uint8_t* path);
+    // USB paths of the processor sets, 1024 bytes each, at most `room` of them (255 at most).
+    int GetAllUSBProcessorPaths(uint8_t* out, int room);
     // Fills at most `room` records; returns the number of sets.
     int GetAllDeviceSetsInfo(SDeviceSetInfo* records, int room);
     CDeviceChainIO* GetDeviceChainIO(uint32_t type, unsigned int address, uint32_t classMask, int port,

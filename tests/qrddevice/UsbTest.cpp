@@ -102,3 +102,18 @@ TEST_F(UsbCase, EmulatedSendingCardIsAnSFamilyUsbSet) {
     EXPECT_EQ(set->GetPrcSetCnntType(), static_cast<uint32_t>(CNNT_USB));
     EXPECT_EQ(set->GetPrcClass(), static_cast<uint32_t>(PRC_CLASS_S));
 }
+
+// A USB set is chosen by its path (all zero on this platform) and lists it.
+TEST_F(UsbCase, UsbSetIsChosenAndListedByItsPath) {
+    platform::plugEmulatedUsbProcessor(backend, 0x27);
+    CDeviceManager* manager = CDeviceManager::getInstance();
+    manager->DiscoveryProcessors(nullptr);
+    std::vector<uint8_t> path(1024, 0);
+    EXPECT_EQ(manager->ChangeCurUSBDeviceSet(path.data()), 0u);
+    path[0] = 1;
+    EXPECT_EQ(manager->ChangeCurUSBDeviceSet(path.data()), manager::kNoSetForAddress);
+    std::vector<uint8_t> paths(2 * 1024, 0xFF);
+    EXPECT_EQ(manager->GetAllUSBProcessorPaths(paths.data(), 2), 1);
+    EXPECT_EQ(paths[0], 0);
+    EXPECT_EQ(paths[1024], 0xFF) << "only one path written";
+}
