@@ -97,6 +97,22 @@ uint32_t CProcessorVOP::DetectAllProcessor(int /*detectType*/) {
     request.op = kOpDetect;
     request.payload = detect.bytes;
     request.length = SVHSDetectSenderInfo::kSize;
+    if (m_io->IsStarNet()) {
+        // Each processor of a star network has a link of its own; its id is the link's address.
+        std::vector<SReturnInfo> results;
+        if (m_io->SendReceiveData({kDeviceIdAll32}, request, kDetectTimeOutMs, results) == 0) {
+            return prcop::kListEmpty;
+        }
+        size_t found = 0;
+        for (const auto& r : results) {
+            if (static_cast<int32_t>(r.result) >= 0 && r.answer.size() > CProcessorVInfo::kOffModel) {
+                model->SetProcessorBasicInfo(r.address, r.answer.data(),
+                                             static_cast<uint32_t>(r.answer.size()));
+                ++found;
+            }
+        }
+        return found == results.size() ? 0 : (found == 0 ? prcop::kListAllFailed : prcop::kListMixed);
+    }
     std::vector<uint8_t> answer(kBasicAnswerRoom);
     uint32_t length = static_cast<uint32_t>(answer.size());
     const uint32_t device = 0;

@@ -349,3 +349,47 @@ uint32_t CDeviceSetIOUSB::SendReceiveData(uint32_t id, const SSendRequest& reque
     }
     return result;
 }
+
+int CDeviceSetIONet::SendReceiveData(const std::vector<uint32_t>& ids, const SSendRequest& request,
+                                     uint32_t timeOutMs, std::vector<SReturnInfo>& results) {
+    if (!m_packer) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_starNet) {
+        return 0;  // chain sets carry their device ids inside one frame
+    }
+    const bool every = ids.size() == 1 && ids.front() == kDeviceIdAll32;
+    std::vector<CDeviceChainIO*> chosen;
+    if (every) {
+        chosen = m_links;
+    } else {
+        for (uint32_t id : ids) {
+            CDeviceChainIO* link = linkFor(id, true);
+            if (link == nullptr) {
+                results.push_back({id, setio::kNoLinkForAddress, {}});
+            } else {
+                chosen.push_back(link);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<CSendCmdReceiveData>> records;
+    std::vector<std::pair<CDeviceChainIO*, CSendCmdReceiveData*>> pairs;
+    for (CDeviceChainIO* link : chosen) {
+        records.push_back(std::make_unique<CSendCmdReceiveData>());
+        pack(request, 0, 1, *records.back());
+        records.back()->SetTimeOut(timeOutMs);
+        pairs.emplace_back(link, records.back().get());
+    }
+    run(pairs);
+    for (auto& [link, record] : pairs) {
+        SReturnInfo info{link->GetIPAddr(), record->GetRetHRESULT(), {}};
+        if (static_cast<int32_t>(info.result) >= 0) {
+            m_packer->UnpackFrameHeader(record);
+            info.answer.resize(record->GetAllReceiveDataLen());
+            record->GetAllReceiveData(info.answer.data(), static_cast<int>(info.answer.size()));
+        }
+        results.push_back(std::move(info));
+    }
+    return every ? static_cast<int>(pairs.size()) : static_cast<int>(ids.size());
+}

@@ -55,6 +55,13 @@ class CDeviceSetIO {
                          std::vector<SReturnInfo>& results) = 0;
     virtual uint32_t SendReceiveData(uint32_t id, const SSendRequest& request, uint32_t timeOutMs,
                                      uint8_t* answer, uint32_t* answerLength) = 0;
+    // Star-net sets: one exchange per addressed link ({0xFFFFFFFF}: every link), each answer kept
+    // with its link's address. 0 when nothing was sent.
+    virtual int SendReceiveData(const std::vector<uint32_t>& /*ids*/, const SSendRequest& /*request*/,
+                                uint32_t /*timeOutMs*/, std::vector<SReturnInfo>& /*results*/) {
+        return 0;
+    }
+    bool IsStarNet() const { return m_starNet; }
     virtual uint32_t EnableDataActiveUpdate(uint32_t id, const uint8_t* payload, uint32_t length,
                                             ActiveUpdateFunction& function, STxAdditionalData* extras) = 0;
     virtual uint32_t DisableDataActiveUpdate(uint32_t id) = 0;
@@ -89,6 +96,8 @@ class CDeviceSetIONet : public CDeviceSetIO {
                  std::vector<SReturnInfo>& results) override;
     uint32_t SendReceiveData(uint32_t id, const SSendRequest& request, uint32_t timeOutMs, uint8_t* answer,
                              uint32_t* answerLength) override;
+    int SendReceiveData(const std::vector<uint32_t>& ids, const SSendRequest& request, uint32_t timeOutMs,
+                        std::vector<SReturnInfo>& results) override;
     uint32_t EnableDataActiveUpdate(uint32_t id, const uint8_t* payload, uint32_t length,
                                     ActiveUpdateFunction& function, STxAdditionalData* extras) override;
     uint32_t DisableDataActiveUpdate(uint32_t id) override;

@@ -64,6 +64,10 @@ TEST_F(ManagerCase, StarNetProcessorsShareOneSetAndAnswerPerLink) {
     EXPECT_EQ(manager->GetAllDeviceSetsInfo(infos, 4), 1);
     EXPECT_EQ(infos[0].ipCount, 2);
     EXPECT_EQ(infos[0].ipAddr, 0u) << "a set of two addresses shows none";
+    // The full detection asks every processor over its own link; their ids are the link addresses.
+    EXPECT_EQ(QRDSearchAllDevice(), 0u);
+    EXPECT_EQ(QRDGetDeviceCounts(), 2);
+    EXPECT_EQ(QRDGetDeviceIsNetConnected(), 0) << "a star-net set is not a direct connection";
 
     SSendRequest save;
     save.op = 0x0050;
