@@ -269,10 +269,7 @@ void CDeviceManager::dropAll() {
         delete r;
     }
     m_vecLocalDeviceInfos.clear();
-    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
-        delete r;
-    }
-    m_vecNewDeviceInfos.clear();
+    clearNewDeviceInfos();
 }
 
 uint32_t CDeviceManager::DisconnectWithProcessors() {
@@ -290,15 +287,7 @@ uint32_t CDeviceManager::DiscoveryProcessors(SProgressWatcherEx2* watcher) {
     uint32_t result = discovery.DiscoveryDevice(watcher);
     discovery.GetRepeatIP(m_vecSameIPs);
     discovery.GetDeviceInfos(m_vecNewDeviceInfos);
-    UpdateDeviceSets();
-    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
-        delete r;
-    }
-    m_vecNewDeviceInfos.clear();
-    const bool currentKept = std::any_of(m_vecDeviceSets.begin(), m_vecDeviceSets.end(),
-                                         [&](const auto& s) { return s->GetID() == m_curSetID; });
-    if (!currentKept && !m_vecDeviceSets.empty()) {
-        setCurrent(0);
+    if (takeRun()) {
         unsigned int addresses[manager::kAddressRoom] = {0};
         m_nCurDeviceIP =
             m_vecDeviceSets.front()->GetIPAddrs(addresses, manager::kAddressRoom) == 1 ? addresses[0] : 0;
@@ -312,6 +301,27 @@ uint32_t CDeviceManager::DiscoveryProcessors(SProgressWatcherEx2* watcher) {
     CDeviceSet* current = currentWithoutDiscovery();
     m_curCnntType = current != nullptr ? current->GetPrcSetCnntType() : 0;
     return result;
+}
+
+void CDeviceManager::clearNewDeviceInfos() {
+    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
+        delete r;
+    }
+    m_vecNewDeviceInfos.clear();
+}
+
+// Builds the sets from the run's records and drops them; a current set that is gone gives way to
+// the first set. True when the first set became current.
+bool CDeviceManager::takeRun() {
+    UpdateDeviceSets();
+    clearNewDeviceInfos();
+    const bool currentKept = std::any_of(m_vecDeviceSets.begin(), m_vecDeviceSets.end(),
+                                         [&](const auto& s) { return s->GetID() == m_curSetID; });
+    if (currentKept || m_vecDeviceSets.empty()) {
+        return false;
+    }
+    setCurrent(0);
+    return true;
 }
 
 void CDeviceManager::UpdateDeviceSets() {
@@ -725,16 +735,7 @@ uint32_t CDeviceManager::SpecialDiscoveryProcessors(const unsigned int* addresse
         m_vecNewDeviceInfos.insert(m_vecNewDeviceInfos.end(), found.begin(), found.end());
     }
     searches.clear();
-    UpdateDeviceSets();
-    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
-        delete r;
-    }
-    m_vecNewDeviceInfos.clear();
-    const bool currentKept = std::any_of(m_vecDeviceSets.begin(), m_vecDeviceSets.end(),
-                                         [&](const auto& s) { return s->GetID() == m_curSetID; });
-    if (!currentKept && !m_vecDeviceSets.empty()) {
-        setCurrent(0);
-    }
+    takeRun();
     if (!m_vecSameIPs.empty()) {
         return manager::kSameAddress;
     }
@@ -756,9 +757,8 @@ int CDeviceManager::GetAllNetProcessorIPs(unsigned int* out, int room) {
             }
             ++written;
         }
-        delete r;
     }
-    m_vecNewDeviceInfos.clear();
+    clearNewDeviceInfos();
     return std::min(written, std::max(room, 0));
 }
 
@@ -825,10 +825,7 @@ int CDeviceManager::GetAllUSBProcessorPaths(uint8_t* out, int room) {
     search.DiscoveryUSBSender();
     search.GetDeviceInfos(m_vecNewDeviceInfos);
     UpdateLocalDeviceInfos(false);
-    for (SDeviceInfo* r : m_vecNewDeviceInfos) {
-        delete r;
-    }
-    m_vecNewDeviceInfos.clear();
+    clearNewDeviceInfos();
     const int limit = std::min(room, manager::kMaxUsbPaths);
     int written = 0;
     for (auto& set : m_vecDeviceSets) {

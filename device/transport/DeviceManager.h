@@ -141,6 +141,8 @@ class CDeviceManager {
     CDeviceManager();
     static bool valid(int index) { return index >= 0 && index < THREAD_FUNC_COUNT; }
     void UpdateDeviceSets();
+    bool takeRun();
+    void clearNewDeviceInfos();
     void UpdateLocalDeviceInfos(bool removeUnlisted);
     void AddNewLocalDeviceSet();
     void UpdateLocalDeviceSets();
