@@ -134,6 +134,30 @@ uint32_t CDeviceDiscovery::DiscoveryUSBSender() {
     return DoUSBDiscovery();
 }
 
+bool CDeviceDiscovery::IsExistSupportPrcConnect() {
+    CDeviceManager* manager = CDeviceManager::getInstance();
+    const EnDetectStrategy strategy = manager->GetDetectStrategy();
+    if (strategy == DETECT_MANUAL) {
+        return false;
+    }
+    const auto supported = manager->GetSupportPrcType();
+    auto anySupported = [&] {
+        return std::any_of(m_vecDeviceInfos.begin(), m_vecDeviceInfos.end(),
+                           [&](const SDeviceInfo* r) { return supported.count(r->nPrcType) != 0; });
+    };
+    bool found = false;
+    if (DoUSBDiscovery() == 0 && (strategy == DETECT_USB_THEN_NET || strategy == DETECT_USB_ONLY)) {
+        found = anySupported();
+        if (found || strategy == DETECT_USB_ONLY) {
+            return found;
+        }
+    }
+    if (DoNetDiscovery() != 0) {
+        return found;
+    }
+    return anySupported();
+}
+
 uint32_t CDeviceDiscovery::DoUSBDiscovery() {
     int kind = 0;
     if (CUSBPlatform::IsSenderUSBConnected()) {

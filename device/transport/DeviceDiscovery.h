@@ -125,6 +125,8 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     uint32_t DiscoveryUSBSender();
     uint32_t DiscoverySpecialDevice(const unsigned int* addresses, const int* ports, int count,
                                     ICustomProgressbar* bar);
+    // Whether a device of a processor type the host supports is reachable.
+    bool IsExistSupportPrcConnect();
     bool IsDiscoveryFinished() const { return m_bFinished.load(); }
     void MarkFinished() { m_bFinished = true; }
     // Hands the found records (and their links) over, sorted; the caller's old records are deleted.

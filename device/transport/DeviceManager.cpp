@@ -772,15 +772,14 @@ void CDeviceManager::GetSameIPAddr(unsigned int* out, int* count, int room) {
 }
 
 bool CDeviceManager::IsExistSupportPrcConnect() {
-    if (m_eDetectStrategy == DETECT_MANUAL) {
+    CDeviceDiscovery search;
+    if (!search.IsExistSupportPrcConnect()) {
         return false;
     }
-    CDeviceDiscovery search;
-    search.DiscoveryNetSender();
+    // The records stay in the run's list until the next search replaces them.
     search.GetDeviceInfos(m_vecNewDeviceInfos);
     UpdateLocalDeviceInfos(false);
-    return std::any_of(m_vecNewDeviceInfos.begin(), m_vecNewDeviceInfos.end(),
-                       [&](const SDeviceInfo* r) { return m_setSupportTypes.count(r->nPrcType) != 0; });
+    return true;
 }
 
 void CDeviceManager::CreateSimuDevice(const SMAPrcInfo* info, bool withReceivers) {

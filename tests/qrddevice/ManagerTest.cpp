@@ -39,6 +39,7 @@ class ManagerCase : public ::testing::Test {
         manager->SetDetectStrategy(DETECT_USB_THEN_NET);
     }
     void TearDown() override {
+        manager->SetDetectStrategy(DETECT_USB_THEN_NET);
         manager->DisconnectWithProcessors();
         manager->SetEnableStarNet(false);
         manager->SetUseLoopbackIP(false);
@@ -374,4 +375,18 @@ TEST_F(ManagerCase, SimulatedProcessorAnswersWithoutHardware) {
     info.deviceId = 40;
     manager->CreateSimuDevice(&info, false);
     EXPECT_EQ(manager->GetAllDeviceSetsInfo(nullptr, 0), 2);
+}
+
+// A reachable processor counts only when its type is one the host supports.
+TEST_F(ManagerCase, SupportedProcessorIsReachable) {
+    ScriptedVProcessors processors(kModel);
+    ProbeAnswerer answerer(true, {"127.0.0.1"});
+    point(answerer.port, processors.port);
+    manager->SetSupportedAndWithoutSupportTypes({}, {0x20022});
+    EXPECT_FALSE(manager->IsExistSupportPrcConnect());
+    manager->SetSupportedAndWithoutSupportTypes({}, {kType});
+    EXPECT_TRUE(manager->IsExistSupportPrcConnect());
+    manager->SetDetectStrategy(DETECT_MANUAL);
+    EXPECT_FALSE(manager->IsExistSupportPrcConnect());
+    manager->SetSupportedAndWithoutSupportTypes({}, {});
 }
