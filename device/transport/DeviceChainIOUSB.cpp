@@ -6,6 +6,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/LogCrossPlatform.h"
 #include "platform/TimerPlatform.h"
+#include "transport/DeviceManager.h"
 
 using namespace usblink;
 
@@ -19,7 +20,179 @@ constexpr uint8_t kStatusLastByte = 0x38;
 constexpr uint32_t kStatusOffMark = 4;
 constexpr uint32_t kStatusOffFlags = 7;
 constexpr uint8_t kZRelayMark = 0xEE;
+constexpr uint32_t kTooShort = 0xE0830036;
+constexpr EnOperator kOpCardDetect = 0x807E;
+constexpr EnOperator kOpCardParam = 0x807F;
+constexpr EnOperator kOpCounted64 = 0x808D;
+constexpr EnOperator kOpNumbered = 0x808C;
+constexpr EnOperator kOpUpstream = 0x80A0;
+constexpr EnOperator kOpLongRead = 0xFF68;
+constexpr uint32_t kCountedReadSize = 1152;
+constexpr uint32_t kUpstreamReadSize = 1536;
+constexpr uint32_t kUpstreamUsed = 1096;
+constexpr uint32_t kNumberedReadSize = 1042;
+constexpr int kMultiReadTimeoutMs = 100;
+constexpr int kLongReadTimeoutMs = 500;
+constexpr uint8_t kRelayStart = 0xEE;
+constexpr uint8_t kRelayMarks[] = {0x11, 0x22, 0x33};
+constexpr uint8_t kCodeCardDetect = 0x09;
+constexpr uint8_t kCodeCardParam = 0x1E;
+constexpr uint8_t kCounted808DMark = 0x8A;
+constexpr uint8_t kUpstreamMark = 0xAB;
+constexpr uint32_t kUpstreamHeader = 4;
+constexpr uint32_t kUpstreamDataAt = 11;
+// Positions of the relay head and its data in the S/Z and V answers.
+constexpr uint32_t kSZMarksAt = 10, kSZCodeAt = 16, kSZLengthAt = 2;
+constexpr uint32_t kVMarksAt = 15, kVCodeAt = 21, kVLengthAt = 3;
+constexpr uint32_t kSZDetectDataAt = 19, kSZParamDataAt = 21;
+constexpr uint32_t kVDetectDataAt = 24, kVParamDataAt = 26;
 }  // namespace
+
+void CDeviceChainIOUSB::readShape(EnOperator op, uint32_t& size, int& timeoutMs) {
+    size = kPacketSize;
+    timeoutMs = kReadTimeoutMs;
+    // A card-parameter answer is rebuilt from one read like a card-detect answer, so it is read alike.
+    if (op == kOpCardDetect || op == kOpCardParam || op == kOpCounted64) {
+        size = kCountedReadSize;
+        timeoutMs = kMultiReadTimeoutMs;
+    } else if (op == kOpUpstream) {
+        size = kUpstreamReadSize;
+        timeoutMs = kMultiReadTimeoutMs;
+    } else if (op == kOpNumbered) {
+        size = kNumberedReadSize;
+        timeoutMs = kMultiReadTimeoutMs;
+    } else if (op == kOpLongRead) {
+        timeoutMs = kLongReadTimeoutMs;
+    }
+}
+
+// Only bytes this read received are copied; the frame is as long as what was copied.
+void CDeviceChainIOUSB::reassemble(uint32_t readSize) {
+    std::memset(m_reassemblyBuf, 0, sizeof(m_reassemblyBuf));
+    m_nReassemblyLen = 0;
+    const uint32_t count = m_readBuf[0];
+    const uint32_t present = std::min(m_nReadLen, readSize);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t from = i * kPacketSize + kPacketHead;
+        if (from >= present || i * kPacketData >= sizeof(m_reassemblyBuf)) {
+            break;
+        }
+        const uint32_t take = std::min(
+            {kPacketData, present - from, static_cast<uint32_t>(sizeof(m_reassemblyBuf)) - i * kPacketData});
+        std::memcpy(m_reassemblyBuf + i * kPacketData, m_readBuf + from, take);
+        m_nReassemblyLen = i * kPacketData + take;
+    }
+}
+
+uint32_t CDeviceChainIOUSB::lengthWord(uint32_t at) const {
+    if (at + 2 > sizeof(m_reassemblyBuf)) {
+        return 0;
+    }
+    const uint32_t big = bytes::getBE16(m_reassemblyBuf + at);
+    return big > m_nReassemblyLen ? bytes::getLE16(m_reassemblyBuf + at) : big;
+}
+
+bool CDeviceChainIOUSB::relayHeaderPasses(uint32_t marksAt, uint32_t codeAt, uint8_t code) {
+    const bool pass = m_nReassemblyLen > codeAt && m_reassemblyBuf[0] == kRelayStart &&
+                      std::memcmp(m_reassemblyBuf + marksAt, kRelayMarks, sizeof(kRelayMarks)) == 0 &&
+                      m_reassemblyBuf[codeAt] == code;
+    if (!pass) {
+        m_nReassemblyLen = 0;
+    }
+    return pass;
+}
+
+bool CDeviceChainIOUSB::countedStep(CSendCmdReceiveData* record, int channel, uint32_t dataAt,
+                                    uint32_t lengthAt) {
+    int needed = 0;
+    int length = 0;
+    record->GetFrameCountLength(needed, length);
+    if (length < 0 || lengthWord(lengthAt) < static_cast<uint32_t>(length) ||
+        dataAt + static_cast<uint32_t>(length) > m_nReassemblyLen) {
+        return finish(record, kTooShort);
+    }
+    record->AddReceiveBytes(m_reassemblyBuf + dataAt, static_cast<uint32_t>(length));
+    std::memset(m_reassemblyBuf, 0, sizeof(m_reassemblyBuf));
+    m_nReassemblyLen = 0;
+    ++m_packetCounter;
+    if (needed > 0) {
+        CDeviceManager::getInstance()->SetCurrentProgressValue(channel,
+                                                               static_cast<float>(m_packetCounter) / needed);
+    }
+    return m_packetCounter == static_cast<uint32_t>(needed);
+}
+
+bool CDeviceChainIOUSB::counted808D(CSendCmdReceiveData* record, bool checkSecondByte) {
+    reassemble(kCountedReadSize);
+    if (m_reassemblyBuf[0] != kCounted808DMark || (checkSecondByte && m_reassemblyBuf[1] != 0) ||
+        m_reassemblyBuf[6] != 0) {
+        m_nReassemblyLen = 0;
+        return false;
+    }
+    int needed = 0;
+    int length = 0;
+    record->GetFrameCountLength(needed, length);
+    constexpr uint32_t kLengthAt = 12, kDataAt = 14;
+    if (length < 0 || bytes::getLE16(m_reassemblyBuf + kLengthAt) < static_cast<uint32_t>(length) ||
+        kDataAt + static_cast<uint32_t>(length) > m_nReassemblyLen) {
+        return finish(record, kTooShort);
+    }
+    record->AddReceiveBytes(m_reassemblyBuf + kDataAt, static_cast<uint32_t>(length));
+    m_nReassemblyLen = 0;
+    ++m_packetCounter;
+    if (needed > 0) {
+        CDeviceManager::getInstance()->SetCurrentProgressValue(THREAD_FUNC_UPGRADE,
+                                                               static_cast<float>(m_packetCounter) / needed);
+    }
+    return m_packetCounter == static_cast<uint32_t>(needed);
+}
+
+bool CDeviceChainIOUSB::numbered808C(CSendCmdReceiveData* record, uint32_t countAt, uint32_t lengthAt,
+                                     uint32_t dataAt) {
+    reassemble(kNumberedReadSize);
+    if (!checkAgainst(record, m_reassemblyBuf, m_nReassemblyLen)) {
+        return finish(record, kCheckFailed);
+    }
+    if (bytes::getLE16(m_reassemblyBuf + 2) != m_nReassemblyLen) {
+        return finish(record, kTooShort);
+    }
+    if (m_reassemblyBuf[countAt + 1] >= m_reassemblyBuf[countAt]) {
+        m_nReassemblyLen = 0;
+        return false;
+    }
+    const uint32_t n = bytes::getLE16(m_reassemblyBuf + lengthAt);
+    if (dataAt + n > m_nReassemblyLen) {
+        return finish(record, kTooShort);
+    }
+    record->AddReceiveBytes(m_reassemblyBuf + dataAt, n);
+    return true;
+}
+
+bool CDeviceChainIOUSB::upstream80A0(CSendCmdReceiveData* record) {
+    reassemble(kUpstreamUsed);
+    if (m_reassemblyBuf[0] != kUpstreamMark || m_reassemblyBuf[1] != 0) {
+        m_nReassemblyLen = 0;
+        finish(record, kCheckFailed);
+        return false;
+    }
+    if (bytes::getLE16(m_reassemblyBuf + 2) != m_nReassemblyLen) {
+        return finish(record, kTooShort);
+    }
+    const uint8_t count = m_reassemblyBuf[kUpstreamHeader];
+    const uint8_t number = m_reassemblyBuf[kUpstreamHeader + 1];
+    const uint8_t flags = m_reassemblyBuf[kUpstreamHeader + 2];
+    if (count < number) {
+        m_nReassemblyLen = 0;
+        return false;
+    }
+    if ((flags & 0x01) == 0) {
+        return true;
+    }
+    if (m_nReassemblyLen > kUpstreamDataAt) {
+        record->AddReceiveBytes(m_reassemblyBuf + kUpstreamDataAt, m_nReassemblyLen - kUpstreamDataAt);
+    }
+    return number == count;
+}
 
 CDeviceChainIOUSB::CDeviceChainIOUSB(int kind, const wchar_t* /*path*/, int /*pathLength*/)
     : m_nUSBType(kind) {
@@ -125,11 +298,16 @@ bool CDeviceChainIOUSB::WriteRead(CSendCmdReceiveData* record) {
     }
     m_packetCounter = 0;
     m_resultStored = false;
+    m_nReassemblyLen = 0;
+    std::memset(m_reassemblyBuf, 0, sizeof(m_reassemblyBuf));
+    uint32_t readSize = kPacketSize;
+    int readTimeoutMs = kReadTimeoutMs;
+    readShape(record->GetOpType(), readSize, readTimeoutMs);
     uint64_t idleStart = GetTickCount64Ex();
     bool finished = false;
     while (!finished && GetTickCount64Ex() - idleStart <= record->GetTimeOut()) {
         std::memset(m_readBuf, 0, sizeof(m_readBuf));
-        const int n = m_usb.recv(m_readBuf, static_cast<int>(kPacketSize), kReadTimeoutMs);
+        const int n = m_usb.recv(m_readBuf, static_cast<int>(readSize), readTimeoutMs);
         if (n < 1) {
             continue;
         }
@@ -214,10 +392,23 @@ bool CDeviceChainIOUSB::statusRead(CSendCmdReceiveData* record, uint32_t mismatc
     return m_readBuf[kStatusOffMark] == kStatusLastByte && (flags & 0x01) == 0;
 }
 
-// \todo The counted relay answers (0x807E, 0x807F, 0x808C, 0x808D, 0x80A0) read multi-packet
-// frames; they come with the receiving-card operations that use them over USB.
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorS(CSendCmdReceiveData* record) {
     const EnOperator op = record->GetOpType();
+    if (op == kOpCardDetect || op == kOpCardParam) {
+        reassemble(kCountedReadSize);
+        const bool detect = op == kOpCardDetect;
+        if (!relayHeaderPasses(kSZMarksAt, kSZCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
+            return false;
+        }
+        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
+                           detect ? kSZDetectDataAt : kSZParamDataAt, kSZLengthAt);
+    }
+    if (op == kOpCounted64) {
+        return counted808D(record, true);
+    }
+    if (op == kOpNumbered) {
+        return numbered808C(record, 5, 15, 17);
+    }
     if (op >= 0xFE00 && op <= 0xFFFF && m_readBuf[0] == 1 && m_readBuf[1] == 1) {
         if (!checkAgainst(record, m_readBuf + kPacketHead, m_nReadLen - kPacketHead)) {
             return finish(record, kCheckFailedS);
@@ -238,6 +429,25 @@ bool CDeviceChainIOUSB::AnalysisReadDataProcessorS(CSendCmdReceiveData* record) 
 }
 
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorZ(CSendCmdReceiveData* record) {
+    const EnOperator op = record->GetOpType();
+    if (op == kOpCardDetect || op == kOpCardParam) {
+        reassemble(kCountedReadSize);
+        const bool detect = op == kOpCardDetect;
+        if (!relayHeaderPasses(kSZMarksAt, kSZCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
+            return false;
+        }
+        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
+                           detect ? kSZDetectDataAt : kSZParamDataAt, kSZLengthAt);
+    }
+    if (op == kOpCounted64) {
+        return counted808D(record, false);
+    }
+    if (op == kOpNumbered) {
+        return numbered808C(record, 6, 16, 18);
+    }
+    if (op == kOpUpstream) {
+        return upstream80A0(record);
+    }
     if (record->GetOpType() == kOpStatus) {
         return statusRead(record, kCheckFailed, false);
     }
@@ -248,6 +458,16 @@ bool CDeviceChainIOUSB::AnalysisReadDataProcessorZ(CSendCmdReceiveData* record) 
 }
 
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorV(CSendCmdReceiveData* record) {
+    const EnOperator op = record->GetOpType();
+    if (op == kOpCardDetect || op == kOpCardParam) {
+        reassemble(kCountedReadSize);
+        const bool detect = op == kOpCardDetect;
+        if (!relayHeaderPasses(kVMarksAt, kVCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
+            return false;
+        }
+        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
+                           detect ? kVDetectDataAt : kVParamDataAt, kVLengthAt);
+    }
     if (record->GetOpType() == kOpStatus) {
         return statusRead(record, kCheckFailed, true);
     }

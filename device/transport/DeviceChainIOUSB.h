@@ -55,11 +55,22 @@ class CDeviceChainIOUSB : public CDeviceChainIO {
     bool genericPacket(CSendCmdReceiveData* record, uint32_t mismatch);
     bool vFrameRule(CSendCmdReceiveData* record);
     bool statusRead(CSendCmdReceiveData* record, uint32_t mismatch, bool vBits);
+    // Multi-packet reads: one whole frame rebuilt from the packets of one read.
+    void reassemble(uint32_t readSize);
+    uint32_t lengthWord(uint32_t at) const;
+    bool relayHeaderPasses(uint32_t marksAt, uint32_t codeAt, uint8_t code);
+    bool countedStep(CSendCmdReceiveData* record, int channel, uint32_t dataAt, uint32_t lengthAt);
+    bool counted808D(CSendCmdReceiveData* record, bool checkSecondByte);
+    bool numbered808C(CSendCmdReceiveData* record, uint32_t countAt, uint32_t lengthAt, uint32_t dataAt);
+    bool upstream80A0(CSendCmdReceiveData* record);
+    static void readShape(EnOperator op, uint32_t& size, int& timeoutMs);
 
     int m_nUSBType;
     uint8_t m_readBuf[usblink::kReadBufSize] = {0};
     uint32_t m_nReadLen = 0;
     uint32_t m_nLastSendLen = 0;
+    uint8_t m_reassemblyBuf[usblink::kReassemblySize] = {0};
+    uint32_t m_nReassemblyLen = 0;
     CUSBPlatform m_usb;
     uint8_t m_szUSBPath[usblink::kPathBytes] = {0};
     uint32_t m_storedResult = 0;

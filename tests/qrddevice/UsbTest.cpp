@@ -117,3 +117,49 @@ TEST_F(UsbCase, UsbSetIsChosenAndListedByItsPath) {
     EXPECT_EQ(paths[0], 0);
     EXPECT_EQ(paths[1024], 0xFF) << "only one path written";
 }
+
+// A counted card-detect answer of a V processor: its relay head, its length word and its data.
+TEST_F(UsbCase, CountedCardDetectAnswerTakesItsPiece) {
+    struct Case {
+        const char* what;
+        uint16_t lengthWord;
+        uint32_t result;
+        size_t bytes;
+    };
+    const Case cases[] = {{"whole", 10, 0, 10}, {"length word short of the piece", 9, 0xE0830036, 0}};
+    for (const auto& c : cases) {
+        auto device = backend.plug(0x0483, 0x4810);
+        CDeviceChainIOUSB link(4, nullptr, 0);
+        ASSERT_TRUE(link.IsOpen());
+        std::vector<uint8_t> frame(24 + 10, 0);
+        frame[0] = 0xEE;
+        frame[3] = static_cast<uint8_t>(c.lengthWord >> 8);
+        frame[4] = static_cast<uint8_t>(c.lengthWord);
+        frame[15] = 0x11;
+        frame[16] = 0x22;
+        frame[17] = 0x33;
+        frame[21] = 0x09;
+        for (size_t i = 24; i < frame.size(); ++i) {
+            frame[i] = static_cast<uint8_t>(i);
+        }
+        std::vector<uint8_t> read;
+        for (const auto& p : platform::usbPackets(frame)) {
+            read.insert(read.end(), p.begin(), p.end());
+        }
+        {
+            std::lock_guard<std::mutex> lock(backend.mutex());
+            device->answers.push_back(read);
+        }
+        CSendCmdReceiveData record;
+        const uint8_t request[] = {0x01, 0x02};
+        record.SetSendData(request, sizeof(request));
+        record.SetOpType(0x807E);
+        record.SetHasRetData(true);
+        record.SetPrcClass(4);
+        record.AddNeedFrameCountLength(1, 10);
+        EXPECT_FALSE(link.WriteRead(&record)) << "the exchange is over when WriteRead returns";
+        EXPECT_EQ(record.GetRetHRESULT(), c.result) << c.what;
+        EXPECT_EQ(record.GetAllReceiveDataLen(), c.bytes) << c.what;
+        backend.unplugAll();
+    }
+}
