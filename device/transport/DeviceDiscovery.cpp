@@ -75,8 +75,12 @@ bool SDeviceInfo::operator==(const SDeviceInfo& o) const {
 }
 
 CDeviceDiscovery::~CDeviceDiscovery() {
-    // Records not handed over are the search's own, links included.
+    // Records never handed over are the search's own, and so are the links it opened for them: a
+    // search whose records nobody takes must not leave links (and their threads) running.
     for (SDeviceInfo* r : m_vecDeviceInfos) {
+        if (r != nullptr && m_createdLinks.count(r->pChainIO) != 0) {
+            delete r->pChainIO;
+        }
         delete r;
     }
 }
@@ -197,6 +201,9 @@ uint32_t CDeviceDiscovery::DoUSBDiscovery() {
         if (!failed(result)) {
             record->eCnntType = CNNT_USB;
             record->pChainIO = m_pChainIO;
+            if (created) {
+                m_createdLinks.insert(m_pChainIO);
+            }
             std::memcpy(record->wszUSBPath, path.data(), sizeof(record->wszUSBPath));
             m_vecDeviceInfos.push_back(record);
         } else {
@@ -472,6 +479,7 @@ void CDeviceDiscovery::linkAndDetect(SDeviceInfo* record, bool manualSearch, boo
     m_pChainIO = link;
     if (link->IsOpen() && !failed(detect(record))) {
         record->pChainIO = link;
+        m_createdLinks.insert(link);
     } else {
         delete link;
     }
@@ -626,6 +634,7 @@ void CDeviceDiscovery::GetDeviceInfos(std::vector<SDeviceInfo*>& out) {
     SortDeviceInfos();
     out = m_vecDeviceInfos;
     m_vecDeviceInfos.clear();
+    m_createdLinks.clear();
 }
 
 bool CDeviceDiscovery::GetRepeatIP(std::vector<unsigned int>& out) const {

@@ -168,6 +168,8 @@ class CDeviceDiscovery : public CThreadNotifyCallback {
     void report(int percent);
 
     std::vector<SDeviceInfo*> m_vecDeviceInfos;
+    // Links this search opened (not those it borrowed from the manager's devices).
+    std::set<CDeviceChainIO*> m_createdLinks;
     CDeviceChainIO* m_pChainIO = nullptr;
     std::vector<unsigned int> m_vecRepeatIPs;
     std::set<unsigned int> m_probeSources;
