@@ -66,6 +66,8 @@ class CProcessorVInfo : public CProcessorInfo {
   public:
     static constexpr uint32_t kVTypeBase = 0x00020000;
     static constexpr uint32_t kOffModel = 16;
+    static constexpr uint32_t kOffLastFlag = 19;
+    static constexpr uint8_t kLastProcessorBit = 0x10;
 
     explicit CProcessorVInfo(const SCreateSetInfo& info) : CProcessorInfo(info), m_analyzer(this) {}
     int GetProcessorCount() override;

@@ -113,18 +113,27 @@ uint32_t CProcessorVOP::DetectAllProcessor(int /*detectType*/) {
         }
         return found == results.size() ? 0 : (found == 0 ? prcop::kListAllFailed : prcop::kListMixed);
     }
+    // A cascade: devices answer by their position in the chain, until one reports itself last.
     std::vector<uint8_t> answer(kBasicAnswerRoom);
-    uint32_t length = static_cast<uint32_t>(answer.size());
-    const uint32_t device = 0;
-    uint32_t result = m_io->SendReceiveData(device, request, kDetectTimeOutMs, answer.data(), &length);
-    if (static_cast<int32_t>(result) < 0) {
-        return result;
+    SVTxAdditionalData extras;
+    extras.bAnswerRequested = true;
+    request.extras = &extras;
+    uint32_t status = 1;
+    for (uint32_t id = 0; id < kMaxCascade; ++id) {
+        uint32_t length = static_cast<uint32_t>(answer.size());
+        const uint32_t timeOut = std::min((id + 1) * kProbeStepMs, kProbeMaxMs);
+        status = m_io->SendReceiveData(id, request, timeOut, answer.data(), &length);
+        if (static_cast<int32_t>(status) < 0 || length <= CProcessorVInfo::kOffLastFlag) {
+            break;
+        }
+        model->SetProcessorBasicInfo(id, answer.data(), length);
+        if ((answer[CProcessorVInfo::kOffLastFlag] & CProcessorVInfo::kLastProcessorBit) != 0) {
+            break;
+        }
     }
-    if (length < CProcessorVInfo::kOffModel + 1) {
-        return prcop::kUnknownClass;
-    }
-    model->SetProcessorBasicInfo(device, answer.data(), length);
-    return 0;
+    // \todo The per-device plan of the detect flag (boards, output ports, screen groups) belongs
+    // to the V queries.
+    return status;
 }
 
 uint32_t CProcessorVOP::EnableDataActiveUpdate(unsigned int deviceId, bool allChanges) {

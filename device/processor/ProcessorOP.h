@@ -61,6 +61,9 @@ class CProcessorVOP : public CProcessorOP {
     static constexpr uint8_t kConnectAllChanges = 0x02;
     static constexpr uint32_t kDetectTimeOutMs = 3000;
     static constexpr uint32_t kBasicAnswerRoom = 64 * 1024;
+    static constexpr uint32_t kMaxCascade = 32;
+    static constexpr uint32_t kProbeStepMs = 100;
+    static constexpr uint32_t kProbeMaxMs = 500;
 
     using CProcessorOP::CProcessorOP;
     CProcessorVOP* GetProcessorVOP() override { return this; }

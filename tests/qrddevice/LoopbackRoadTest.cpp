@@ -86,6 +86,7 @@ bool carriesSubscription(const std::vector<uint8_t>& bytes) {
 
 void expectRoad(const Output& out, TcpRelay& relay) {
     EXPECT_EQ(out.at("loopback"), "0");
+    EXPECT_EQ(out.at("search"), "0x00000000");
     EXPECT_EQ(out.at("count"), "1");
     EXPECT_EQ(out.at("class"), "4");
     EXPECT_EQ(out.at("type"), "0x00020027");
