@@ -390,3 +390,20 @@ TEST_F(ManagerCase, SupportedProcessorIsReachable) {
     EXPECT_FALSE(manager->IsExistSupportPrcConnect());
     manager->SetSupportedAndWithoutSupportTypes({}, {});
 }
+
+// The full detection of a chain asks position after position until one reports itself last.
+TEST_F(ManagerCase, CascadeProbeStopsAtTheLastDevice) {
+    ScriptedVProcessors processors(kModel, 3);
+    ProbeAnswerer answerer(true, {"127.0.0.1"});
+    point(answerer.port, processors.port);
+    EXPECT_EQ(QRDSearchAllDevice(), 0u);
+    EXPECT_EQ(QRDGetDeviceCounts(), 3);
+    auto frames = processors.frames("127.0.0.1");
+    std::vector<uint16_t> asked;
+    for (const auto& f : frames) {
+        if (bytes::getLE16(f.data()) == 0x0001) {
+            asked.push_back(bytes::getLE16(f.data() + 7));
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<uint16_t>{0, 0, 1, 2})) << "discovery's detect, then positions 0 to 2";
+}

@@ -21,9 +21,12 @@
 // basic-information detect as a processor of the given model and keeps the commands it received.
 class ScriptedVProcessors {
   public:
-    static constexpr uint8_t kStarNetCapable = 0x10;
+    // The same bit tells discovery the device works on a star network and tells the cascade probe
+    // that it is the last device of its chain.
+    static constexpr uint8_t kLastInChain = 0x10;
 
-    explicit ScriptedVProcessors(uint8_t model) : m_model(model) {
+    // `chain` processors behind each link: positions 0 .. chain - 1, the last one says so.
+    explicit ScriptedVProcessors(uint8_t model, uint16_t chain = 1) : m_model(model), m_chain(chain) {
         m_listen = listenOn(INADDR_ANY, port);
         m_thread = std::thread([this] { run(); });
     }
@@ -71,14 +74,15 @@ class ScriptedVProcessors {
     static constexpr uint16_t kHeartbeat = 0x9999;
     static constexpr size_t kHeartbeatSize = 8;
     static constexpr size_t kHeaderSize = 16;
+    static constexpr size_t kOffDeviceId = 7;
 
-    std::vector<uint8_t> basicAnswer() const {
+    std::vector<uint8_t> basicAnswer(uint16_t position) const {
         std::vector<uint8_t> block(300, 0);
         bytes::putLE32(block.data(), 0xABABABAB);
         block[4] = 0x60;
         bytes::putLE16(block.data() + 6, 300);
         block[16] = m_model;
-        block[19] = kStarNetCapable;
+        block[19] = position + 1 == m_chain ? kLastInChain : 0;
         std::vector<uint8_t> f(8, 0);
         bytes::putLE16(f.data(), 0x00F1);
         f.insert(f.end(), block.begin(), block.end());
@@ -106,7 +110,11 @@ class ScriptedVProcessors {
             c.frames.emplace_back(c.pending.begin(), c.pending.begin() + length);
             c.pending.erase(c.pending.begin(), c.pending.begin() + length);
             if (command == kDetect) {
-                auto answer = basicAnswer();
+                const uint16_t position = bytes::getLE16(c.frames.back().data() + kOffDeviceId);
+                if (position >= m_chain) {
+                    continue;  // nobody at that position
+                }
+                auto answer = basicAnswer(position);
                 ::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
         }
@@ -147,6 +155,7 @@ class ScriptedVProcessors {
         }
     }
     uint8_t m_model;
+    uint16_t m_chain;
     int m_listen = -1;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
