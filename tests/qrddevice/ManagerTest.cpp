@@ -69,6 +69,11 @@ TEST_F(ManagerCase, StarNetProcessorsShareOneSetAndAnswerPerLink) {
     EXPECT_EQ(QRDSearchAllDevice(), 0u);
     EXPECT_EQ(QRDGetDeviceCounts(), 2);
     EXPECT_EQ(QRDGetDeviceIsNetConnected(), 0) << "a star-net set is not a direct connection";
+    int all[QRD_MAX_DEVICE_SETS] = {-1};
+    EXPECT_EQ(QRDGetAllDeviceIp(all), 1);
+    EXPECT_EQ(all[0], 0) << "a set of two addresses reports none";
+    EXPECT_EQ(QRDGetDeviceClass(nullptr), 0xE0830000u);
+    EXPECT_EQ(QRDDiscoveryProcessors(), 0xE0830240u) << "the links are healthy: no rediscovery";
 
     SSendRequest save;
     save.op = 0x0050;
