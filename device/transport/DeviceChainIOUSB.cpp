@@ -122,6 +122,19 @@ bool CDeviceChainIOUSB::countedStep(CSendCmdReceiveData* record, int channel, ui
     return m_packetCounter == static_cast<uint32_t>(needed);
 }
 
+// A receiving-card relay answer: its relay head, then one counted piece.
+bool CDeviceChainIOUSB::cardRelay(CSendCmdReceiveData* record, bool detect, bool vFamily) {
+    reassemble(kCountedReadSize);
+    const uint8_t code = detect ? kCodeCardDetect : kCodeCardParam;
+    if (!relayHeaderPasses(vFamily ? kVMarksAt : kSZMarksAt, vFamily ? kVCodeAt : kSZCodeAt, code)) {
+        return false;
+    }
+    const uint32_t dataAt =
+        vFamily ? (detect ? kVDetectDataAt : kVParamDataAt) : (detect ? kSZDetectDataAt : kSZParamDataAt);
+    return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE, dataAt,
+                       vFamily ? kVLengthAt : kSZLengthAt);
+}
+
 bool CDeviceChainIOUSB::counted808D(CSendCmdReceiveData* record, bool checkSecondByte) {
     reassemble(kCountedReadSize);
     if (m_reassemblyBuf[0] != kCounted808DMark || (checkSecondByte && m_reassemblyBuf[1] != 0) ||
@@ -395,13 +408,7 @@ bool CDeviceChainIOUSB::statusRead(CSendCmdReceiveData* record, uint32_t mismatc
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorS(CSendCmdReceiveData* record) {
     const EnOperator op = record->GetOpType();
     if (op == kOpCardDetect || op == kOpCardParam) {
-        reassemble(kCountedReadSize);
-        const bool detect = op == kOpCardDetect;
-        if (!relayHeaderPasses(kSZMarksAt, kSZCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
-            return false;
-        }
-        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
-                           detect ? kSZDetectDataAt : kSZParamDataAt, kSZLengthAt);
+        return cardRelay(record, op == kOpCardDetect, false);
     }
     if (op == kOpCounted64) {
         return counted808D(record, true);
@@ -431,13 +438,7 @@ bool CDeviceChainIOUSB::AnalysisReadDataProcessorS(CSendCmdReceiveData* record) 
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorZ(CSendCmdReceiveData* record) {
     const EnOperator op = record->GetOpType();
     if (op == kOpCardDetect || op == kOpCardParam) {
-        reassemble(kCountedReadSize);
-        const bool detect = op == kOpCardDetect;
-        if (!relayHeaderPasses(kSZMarksAt, kSZCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
-            return false;
-        }
-        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
-                           detect ? kSZDetectDataAt : kSZParamDataAt, kSZLengthAt);
+        return cardRelay(record, op == kOpCardDetect, false);
     }
     if (op == kOpCounted64) {
         return counted808D(record, false);
@@ -460,13 +461,7 @@ bool CDeviceChainIOUSB::AnalysisReadDataProcessorZ(CSendCmdReceiveData* record) 
 bool CDeviceChainIOUSB::AnalysisReadDataProcessorV(CSendCmdReceiveData* record) {
     const EnOperator op = record->GetOpType();
     if (op == kOpCardDetect || op == kOpCardParam) {
-        reassemble(kCountedReadSize);
-        const bool detect = op == kOpCardDetect;
-        if (!relayHeaderPasses(kVMarksAt, kVCodeAt, detect ? kCodeCardDetect : kCodeCardParam)) {
-            return false;
-        }
-        return countedStep(record, detect ? THREAD_FUNC_CALIBRATION_READ_BACK : THREAD_FUNC_UPGRADE,
-                           detect ? kVDetectDataAt : kVParamDataAt, kVLengthAt);
+        return cardRelay(record, op == kOpCardDetect, true);
     }
     if (record->GetOpType() == kOpStatus) {
         return statusRead(record, kCheckFailed, true);

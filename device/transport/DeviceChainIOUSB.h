@@ -60,6 +60,7 @@ class CDeviceChainIOUSB : public CDeviceChainIO {
     uint32_t lengthWord(uint32_t at) const;
     bool relayHeaderPasses(uint32_t marksAt, uint32_t codeAt, uint8_t code);
     bool countedStep(CSendCmdReceiveData* record, int channel, uint32_t dataAt, uint32_t lengthAt);
+    bool cardRelay(CSendCmdReceiveData* record, bool detect, bool vFamily);
     bool counted808D(CSendCmdReceiveData* record, bool checkSecondByte);
     bool numbered808C(CSendCmdReceiveData* record, uint32_t countAt, uint32_t lengthAt, uint32_t dataAt);
     bool upstream80A0(CSendCmdReceiveData* record);
