@@ -471,6 +471,10 @@ TEST_F(ServiceLoop, RelayTakesOnlyTheRelayClientsAddressAndMirrorsHostBytesAndFp
     // An FPGA frame from the raw link goes to the partner by UDP, wrapped.
     EmulatedFpga::instance().answerOnRaw(fpgaBody(kTestAnswerRaw, 7));
     Bytes mirror = recvSome(partnerUdp, 1);
+    // The announcement is a discovery probe as well: its answers may come first.
+    while (mirror.size() == 47u && mirror[0] == 0xEA) {
+        mirror = recvSome(partnerUdp, 1);
+    }
     ASSERT_EQ(mirror.size(), 62u);
     EXPECT_EQ(bytes::getLE16(mirror.data()), 0x0082);
     EXPECT_EQ(mirror[2], 0x01);

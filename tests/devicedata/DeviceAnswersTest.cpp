@@ -14,6 +14,7 @@
 #include "module/base/simulator/deviceDataAnswers.h"
 #include "runtime/common/CSingleton.h"
 #include "support/CapturedLog.h"
+#include "support/DeviceLoopFixture.h"
 #include "support/TempDeviceRoot.h"
 
 namespace {
@@ -21,25 +22,8 @@ namespace {
 constexpr size_t kAnswerHead = 8;
 
 // The device service's host loop on an ephemeral port, answering from a device model of its own.
-class DeviceAnswersOverTcp : public ::testing::Test {
+class DeviceAnswersOverTcp : public DeviceLoopFixture {
   protected:
-    void SetUp() override {
-        CDeviceSimulator::SOptions options;
-        options.startServices = false;
-        device = std::make_unique<CDeviceSimulator>(options);
-        loop().addStartHook([](event_base*) {});
-        thread = std::thread([] { CSingleton<CLibevent>::getInstance().run(0, 0); });
-        ASSERT_TRUE(looptest::waitFor([] { return CSingleton<CLibevent>::getInstance().isRunning(); }));
-        ASSERT_TRUE(loop().getUdpServer()->waitBound(5000));
-        ASSERT_TRUE(tcp.connectTo(loop().getTcpPort()));
-    }
-    void TearDown() override {
-        loop().stop();
-        thread.join();
-    }
-    static CLibevent& loop() { return CSingleton<CLibevent>::getInstance(); }
-    CDeviceSimulatorHelper& data() { return *device->getDeviceSimulatorHelper(); }
-
     // The answer block of one query.
     std::vector<uint8_t> query(uint16_t code) {
         tcp.send(queryFrame(code).bytes());
@@ -49,11 +33,6 @@ class DeviceAnswersOverTcp : public ::testing::Test {
         }
         return std::vector<uint8_t>(frame.begin() + kAnswerHead, frame.end());
     }
-
-    TempDeviceRoot root;
-    std::unique_ptr<CDeviceSimulator> device;
-    std::thread thread;
-    looptest::TcpClient tcp;
 };
 
 void expectHeader(const std::vector<uint8_t>& b, uint16_t code, size_t length) {

@@ -116,10 +116,10 @@ TEST_F(ParameterPush, PowerOnAddressesEveryAvailableBoardWhateverTheGroups) {
 }
 
 TEST_F(ParameterPush, EchoParametersGoOutAtOnceAndAgainWithThePush) {
-    const size_t before = previewFrameSends().size();
+    const size_t before = previewFrames::sends().size();
     FpgaParamSet set = {echoParam, echoNames};
     builder().SetParamToFpga_ex(set, std::vector<SBoard>{}, false);
-    const auto sends = previewFrameSends();
+    const auto sends = previewFrames::sends();
     ASSERT_EQ(sends.size(), before + 3);
     EXPECT_EQ(std::vector<std::string>(sends.begin() + static_cast<long>(before), sends.end()),
               (std::vector<std::string>{"setEchoParam_ex", "setEchoParam", "sendEchoName"}));

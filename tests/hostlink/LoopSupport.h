@@ -53,6 +53,26 @@ class TcpClient {
             },
             timeoutMs);
     }
+    // Connects from a given loopback address (127.0.0.2 and the like) instead of 127.0.0.1.
+    bool connectFrom(const char* localIp, uint16_t port, int timeoutMs = 5000) {
+        return waitFor(
+            [&] {
+                if (m_fd >= 0) {
+                    ::close(m_fd);
+                }
+                m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in local{};
+                local.sin_family = AF_INET;
+                inet_pton(AF_INET, localIp, &local.sin_addr);
+                ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(port);
+                return ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+            },
+            timeoutMs);
+    }
     ~TcpClient() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -110,6 +130,13 @@ class UdpClient {
         ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
     }
     ~UdpClient() { ::close(m_fd); }
+    // The port the client's socket is bound to.
+    uint16_t port() const {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return ntohs(a.sin_port);
+    }
     void sendTo(uint16_t port, const std::vector<uint8_t>& b) {
         sockaddr_in a{};
         a.sin_family = AF_INET;

@@ -713,6 +713,23 @@ bool CLibevent::isMatchTcpClientSource(bufferevent* bev, tagEInterfaceSource sou
     return it != m_clients.end() && it->second->source == source;
 }
 
+CLibevent::STcpClientLogin CLibevent::getTcpClientLogin(bufferevent* bev) {
+    std::lock_guard<std::mutex> lock(m_clientMutex);
+    auto it = m_clients.find(bev);
+    if (it == m_clients.end()) {
+        return {};
+    }
+    return {true, it->second->loggedIn != 0, it->second->ip};
+}
+
+void CLibevent::setTcpClientLoggedIn(bufferevent* bev, bool loggedIn) {
+    std::lock_guard<std::mutex> lock(m_clientMutex);
+    auto it = m_clients.find(bev);
+    if (it != m_clients.end()) {
+        it->second->loggedIn = loggedIn ? 1 : 0;
+    }
+}
+
 std::vector<tagSTcpClientContext*> CLibevent::getUploadDataTcpClientContexts() {
     std::lock_guard<std::mutex> lock(m_clientMutex);
     std::vector<tagSTcpClientContext*> out;

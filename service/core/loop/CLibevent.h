@@ -67,6 +67,8 @@ struct tagSTcpClientContext {
     uint8_t enabled = 1;
     uint8_t activeUploadData = 0;
     uint8_t bOnlyUploadOtherOject = 0;
+    // Passed the login check (command 001400) on this connection; a new connection starts without.
+    uint8_t loggedIn = 0;
     std::unique_ptr<uint8_t[]> buffer{new uint8_t[kBufferSize]};
     size_t writePos = 0;
     CHostFrameCutter cutter;
@@ -173,6 +175,14 @@ class CLibevent {
     void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source, uint8_t activeUpload,
                             uint8_t onlyOther);
     bool isMatchTcpClientSource(bufferevent* bev, tagEInterfaceSource source);
+    // Login state of one connection, copied under the registry lock.
+    struct STcpClientLogin {
+        bool known = false;
+        bool loggedIn = false;
+        std::string ip;
+    };
+    STcpClientLogin getTcpClientLogin(bufferevent* bev);
+    void setTcpClientLoggedIn(bufferevent* bev, bool loggedIn);
     std::vector<tagSTcpClientContext*> getUploadDataTcpClientContexts();
     void disableTcpClientContext(bufferevent* bev);
     void removeTcpClientContext(bufferevent* bev);

@@ -7,6 +7,8 @@
 
 enum EAudioCmdType : uint8_t {
     EAudioCmdType_PowerOn = 1,
+    // Back to the factory audio routing and settings.
+    EAudioCmdType_Reset = 4,
 };
 
 // One audio job, run on the caller's thread. Power-on sends the stored audio connections and

@@ -9,7 +9,11 @@ class CDualMachineHoStandby {
   public:
     // Non-zero while the hot-standby function is enabled.
     uint8_t getFuncEnable() const { return m_funcEnable.load(); }
-    void setFuncEnable(uint8_t enable) { m_funcEnable = enable; }
+    // Each setter stores a differing value, logs it and reports whether it changed; nothing is
+    // saved here.
+    bool setFuncEnable(uint8_t enable);
+    uint8_t getWorkMode() const { return m_workMode.load(); }
+    bool setWorkMode(uint8_t mode);
 
     // Tells the FPGA which output groups are backed up. The backup-group frames come with the
     // work-mode settings; until then each send is counted so the power-on order can be followed.
@@ -18,5 +22,6 @@ class CDualMachineHoStandby {
 
   private:
     std::atomic<uint8_t> m_funcEnable{0};
+    std::atomic<uint8_t> m_workMode{0};
     std::atomic<uint32_t> m_fpgaSends{0};
 };

@@ -26,3 +26,35 @@ std::vector<EventMsgCenterManager::OgVsyncEvent> EventMsgCenterManager::getOgVsy
     std::lock_guard<std::mutex> lock(m_mutex);
     return {m_ogVsyncEvents.begin(), m_ogVsyncEvents.end()};
 }
+
+namespace {
+void keep(std::deque<EventMsgCenterManager::ProcessChange>& events,
+          EventMsgCenterManager::ProcessChange event) {
+    events.push_back(std::move(event));
+    while (events.size() > EventMsgCenterManager::kKeptEvents) {
+        events.pop_front();
+    }
+}
+}  // namespace
+
+void EventMsgCenterManager::publishProcessNameChange(const std::string& oldName, const std::string& newName) {
+    spdlog::info("EventMsgCenterManager::publishProcessNameChange {} -> {}", oldName, newName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    keep(m_nameChanges, {oldName, newName});
+}
+
+void EventMsgCenterManager::publishProcessIpChange(const std::string& oldIp, const std::string& newIp) {
+    spdlog::info("EventMsgCenterManager::publishProcessIpChange {} -> {}", oldIp, newIp);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    keep(m_ipChanges, {oldIp, newIp});
+}
+
+std::vector<EventMsgCenterManager::ProcessChange> EventMsgCenterManager::getProcessNameChanges() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_nameChanges.begin(), m_nameChanges.end()};
+}
+
+std::vector<EventMsgCenterManager::ProcessChange> EventMsgCenterManager::getProcessIpChanges() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_ipChanges.begin(), m_ipChanges.end()};
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,18 @@ class EventMsgCenterManager {
     // The latest vsync events, oldest first.
     std::vector<OgVsyncEvent> getOgVsyncEvents() const;
 
+    // A change of the processor's name or eth0 address: the old and the new value.
+    using ProcessChange = std::pair<std::string, std::string>;
+    void publishProcessNameChange(const std::string& oldName, const std::string& newName);
+    void publishProcessIpChange(const std::string& oldIp, const std::string& newIp);
+    std::vector<ProcessChange> getProcessNameChanges() const;
+    std::vector<ProcessChange> getProcessIpChanges() const;
+
   private:
     EventMsgCenterManager() = default;
 
     mutable std::mutex m_mutex;
     std::deque<OgVsyncEvent> m_ogVsyncEvents;
+    std::deque<ProcessChange> m_nameChanges;
+    std::deque<ProcessChange> m_ipChanges;
 };

@@ -1,4 +1,5 @@
 #include "module/og/COutputGroup.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 
 bool COutputGroupFreqMult::UpdateAutoFreqMultInfo(tagUAutoFreqMultInfo info) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -74,4 +75,10 @@ std::shared_ptr<COutputGroup> COutputGroupManger::getCurrentOutputGroup() const 
 void COutputGroupManger::setCurrentOutputGroup(SScreenGroupId idx) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_current = idx.getValue();
+}
+
+std::string COutputGroup::getStoreDir() const {
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    const std::string root = device != nullptr ? device->helperStoreDir() : std::string();
+    return root + "/outputGroup/og" + std::to_string(m_idx.value);
 }

@@ -76,6 +76,9 @@ class COutputGroup : public std::enable_shared_from_this<COutputGroup> {
     explicit COutputGroup(SScreenGroupId idx);
 
     SScreenGroupId getOutputGroupIdx() const { return m_idx; }
+    // The group's own folder: "og" and its identifier inside the output groups' folder of the
+    // device's parameter store.
+    std::string getStoreDir() const;
     COutputGroupFreqMult* getFreqMult() { return &m_freqMult; }
     COutputGroupColor* getColor() { return &m_color; }
     COutputGroupRealTimeParam* getRealTimeParam() { return &m_realTime; }

@@ -1,5 +1,6 @@
 #include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <typeinfo>
 
@@ -8,9 +9,11 @@
 #include "core/context/CGlobalContext.h"
 #include "core/factory/CObjectFactory.h"
 #include "core/loop/CLibevent.h"
+#include "core/vprotocal/hta_frame/HostLoginGate.h"
 #include "platform/ByteOrder.h"
 #include "runtime/common/CSingleton.h"
 #include "utils/crypto/CAES.h"
+#include "utils/text/CCharConvert.h"
 
 namespace {
 constexpr int64_t kSlowLocalProcessMs = 50;
@@ -156,6 +159,11 @@ FrameList CHostToArmBaseFrame::process() {
     if (!m_addressed || !m_valid) {
         return {};
     }
+    if (!hostlogin::frameAllowed(*m_frame)) {
+        spdlog::warn("{}: refused, the connection has not logged in", getClassName());
+        auto refusal = responseSuccess(EReturnStatus_invalidParam);
+        return refusal ? FrameList{refusal} : FrameList{};
+    }
     auto start = std::chrono::steady_clock::now();
     FrameList result = localProcess();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -218,6 +226,32 @@ std::vector<uint8_t> CHostToArmBaseFrame::getDataCopiedVector(size_t size, size_
         copyPayload(out.data(), offset, size);
     }
     return out;
+}
+
+std::string CHostToArmBaseFrame::getEncodingString(const std::string& text, EncodeMode target) const {
+    if (m_encodeMode == EncodeMode_GBK && target == EncodeMode_GBK) {
+        return text;
+    }
+    if (m_encodeMode == EncodeMode_GBK && target == EncodeMode_UTF8) {
+        return CCharConvert::GbkToUtf8(text);
+    }
+    if (m_encodeMode == EncodeMode_UTF8 && target == EncodeMode_UTF8) {
+        return CCharConvert::safeGetUtf8(text);
+    }
+    if (m_encodeMode == EncodeMode_UTF8 && target == EncodeMode_GBK) {
+        return CCharConvert::Utf8ToGbk(text);
+    }
+    spdlog::error("Unsupported character conversion!");
+    return {};
+}
+
+std::string CHostToArmBaseFrame::getEncodingString(const uint8_t* field, size_t size,
+                                                   EncodeMode target) const {
+    if (field == nullptr) {
+        return {};
+    }
+    const uint8_t* end = std::find(field, field + size, 0);
+    return getEncodingString(std::string(reinterpret_cast<const char*>(field), end - field), target);
 }
 
 REGISTER_CLASS_BY_NAME(CHostToArmBaseFrame);

@@ -73,6 +73,11 @@ class CHostToArmBaseFrame : public CBaseFrame {
     }
     std::vector<uint8_t> getDataCopiedVector(size_t size, size_t offset) const;
 
+    // Text of the frame's encoding converted to the target encoding (empty for a pair without a
+    // conversion); the field form reads up to its first zero byte or its size.
+    std::string getEncodingString(const std::string& text, EncodeMode target) const;
+    std::string getEncodingString(const uint8_t* field, size_t size, EncodeMode target) const;
+
     uint16_t getHeaderLength() const { return m_headerLength; }
     uint16_t getCmdId() const { return m_cmdId; }
     uint8_t getSubCmd() const { return m_subCmd; }

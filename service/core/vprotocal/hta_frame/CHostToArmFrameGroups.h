@@ -1,11 +1,20 @@
 #pragma once
 
+class CArmToFpgaFrame;
+
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/vprotocal/hta_frame/CHostToArmBaseFrame.h"
 
 class COutputGroup;
+class IDataToHost;
+class IBaseStoreParam;
+class CBasicData;
+class CSecurityData;
 
 // One class per command group (the high byte of the command word), home of what the commands of
 // a group share. Each behaves exactly like the handler base.
@@ -16,7 +25,32 @@ class COutputGroup;
         FrameList process() override { return CHostToArmBaseFrame::process(); }             \
     }
 
-TRELLAN_HOST_GROUP_CLASS(CHostToArmFrame00);
+// Device and system commands. Besides the base they share the few steps every one of them takes:
+// pushes tagged with the frame in hand, and save requests.
+class CHostToArmFrame00 : public CHostToArmBaseFrame {
+  public:
+    explicit CHostToArmFrame00(std::string className) : CHostToArmBaseFrame(std::move(className)) {}
+    FrameList process() override { return CHostToArmBaseFrame::process(); }
+
+  protected:
+    // The push objects registered under these names, tagged with this frame's command identifier
+    // and source, handed to the active-upload thread in one go (names not registered are skipped).
+    void pushToHost(std::initializer_list<const char*> names) const;
+    // Tags the given push objects as above and hands them over in one go.
+    void pushToHost(const std::vector<std::shared_ptr<IDataToHost>>& pushes) const;
+    // One save request for the objects; immediately skips the save thread's quiet second.
+    static void saveParams(const std::set<IBaseStoreParam*>& params, bool immediately);
+    const tagSInterface& sourceInterface() const;
+    // The running device's data objects (null before the device model exists).
+    static CBasicData* basicData();
+    static CSecurityData* securityData();
+    // The running device's FPGA frame builder (null before the device model exists).
+    static CArmToFpgaFrame* fpgaFrames();
+    // The received frame as hex at debug level (never for frames that carry a password).
+    void logFrame() const;
+    // Bytes of the payload that were really received from the offset on.
+    size_t payloadPresent(size_t offset = 0) const;
+};
 TRELLAN_HOST_GROUP_CLASS(CHostToArmFrame04);
 TRELLAN_HOST_GROUP_CLASS(CHostToArmFrame0b);
 

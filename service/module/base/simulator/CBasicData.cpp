@@ -336,6 +336,17 @@ int CBasicData::getUDiskConnectInfo(EUSBID id) const {
     return 0;
 }
 
+bool CBasicData::SetAutoBright(const tagSDeviceStatusAutoBright& value) {
+    std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
+    m_autoBright = value;
+    return true;
+}
+
+tagSDeviceStatusAutoBright CBasicData::GetAutoBright() const {
+    std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
+    return m_autoBright;
+}
+
 bool CBasicData::EnableNetportGroup(uint8_t enable) {
     std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
     if (enable == m_netportGroups.enable) {

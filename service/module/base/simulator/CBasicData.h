@@ -51,6 +51,12 @@ struct tagSGenlockInfo {
     float hundredths = 0.0f;
 };
 
+// Automatic brightness as the host sets it (held in memory only).
+struct tagSDeviceStatusAutoBright {
+    uint8_t enable = 0;
+    uint8_t bright = 0;
+};
+
 struct tagSDeviceWorkProcessInfo {
     uint16_t state = 0;
     uint16_t progress = 0;
@@ -107,6 +113,10 @@ class CBasicData : public IBaseStoreParam {
     bool SetNetportGroupBright(uint16_t count, const uint8_t* entries, std::size_t length);
     void GetNetPortGroups(tagSNetportGroups& out) const;
 
+    // Always a change: the setting is stored as sent.
+    bool SetAutoBright(const tagSDeviceStatusAutoBright& value);
+    tagSDeviceStatusAutoBright GetAutoBright() const;
+
     bool SetGenlockInfo(const tagSGenlockInfo& info);
     tagSGenlockInfo GetGenlockInfo() const;
     bool SetUartParam(uint8_t port, const tagSUartParam& param);
@@ -152,6 +162,7 @@ class CBasicData : public IBaseStoreParam {
     uint8_t m_vpMiscellaneous = 0;
     tagSNetportGroups m_netportGroups;
     tagSGenlockInfo m_genlockInfo;
+    tagSDeviceStatusAutoBright m_autoBright;
     std::map<uint8_t, tagSUartParam> m_uartParams;
     void SaveInputGroup(nlohmann::json& value) const;
     void SaveInputBind(nlohmann::json& value) const;

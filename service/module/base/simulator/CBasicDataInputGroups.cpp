@@ -303,7 +303,7 @@ void CBasicData::onActivePortChange(const Msg::SInBoardActivePortChange& change)
     if (!changed) {
         return;
     }
-    IDataToHost::pushSharedPtrToHost({CObjectFactory::createSharedPtrObject<IDataToHost>("CDetect35b1")},
+    IDataToHost::pushSharedPtrToHost({CObjectFactory::createSharedPtrObject<IDataToHost>("CUpload35b1")},
                                      UM_Queued);
     SStoreParamItem({this}, {}, false).activeSaveThread();
 }

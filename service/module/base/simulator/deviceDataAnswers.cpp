@@ -183,9 +183,33 @@ uint32_t CDetect007c::doDetect() {
     return offset;
 }
 
+uint32_t CDetect006b::doDetect() {
+    uint32_t offset = 0;
+    uint8_t* p = nextRecord(offset, kSize, "tagSAnsOutputEDID");
+    if (p == nullptr) {
+        return 0;
+    }
+    writeHeader(p, 0x006B);
+    writeLength(p, kSize);
+    const tagSDeviceEDID edid = helper()->getBasicData()->GetDeviceOutputEdid();
+    bytes::putLE16(p + kOffFields, edid.freq);
+    bytes::putLE16(p + kOffFields + 2, edid.width);
+    bytes::putLE16(p + kOffFields + 4, edid.height);
+    bytes::putLE16(p + kOffFields + 6, edid.flag);
+    std::copy(edid.data.begin(), edid.data.end(), p + kOffEdid);
+    return kSize;
+}
+
 REGISTER_CLASS_BY_NAME(CDetect0066);
 REGISTER_CLASS_BY_NAME(CDetect30b1);
 REGISTER_CLASS_BY_NAME(CDetect0067);
 REGISTER_CLASS_BY_NAME(CDetect31b1);
 REGISTER_CLASS_BY_NAME(CDetect007e);
 REGISTER_CLASS_BY_NAME(CDetect007c);
+// Sent unasked after a change, the same records go out as pushes.
+REGISTER_CLASS_AS(CDetect30b1, "CUpload30b1");
+REGISTER_CLASS_AS(CDetect0067, "CUpload0067");
+REGISTER_CLASS_AS(CDetect31b1, "CUpload31b1");
+REGISTER_CLASS_AS(CDetect007e, "CUpload007e");
+REGISTER_CLASS_BY_NAME(CDetect006b);
+REGISTER_CLASS_AS(CDetect006b, "CUpload006b");

@@ -67,3 +67,13 @@ class CDetect007c : public IDataToHost {
     uint32_t doDetect() override;
     virtual std::map<uint8_t, tagSUartParam> getSerialParam();
 };
+
+// The device output EDID record.
+class CDetect006b : public IDataToHost {
+  public:
+    static constexpr uint32_t kSize = 302;
+    static constexpr size_t kOffFields = 36;
+    static constexpr size_t kOffEdid = 46;
+    explicit CDetect006b(std::string className) : IDataToHost(std::move(className)) { m_detectCode = 0x006B; }
+    uint32_t doDetect() override;
+};

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "module/base/upgrade/FirmwarePack.h"
 
@@ -38,8 +40,27 @@ class CUpgradeFileProcess {
     void setUpgradeStatus(const SRkUpgradeProcessor& target, const tagSUpgradeProcess& status);
     void clearUpgradeStatus();
 
+    // ---- upgrades chosen from a USB disk ----
+    static constexpr const char* kSystemImageDir = "/data/local/frontBoardImageUpgrade";
+    static constexpr const char* kSystemImageFile = "/data/local/frontBoardImageUpgrade/RkImg.zip";
+    // Back to no progress: no time left, unpack status unknown, nothing selected.
+    void init();
+    // The files the USB-disk scan found: upgrade packages and system images.
+    void setUDiskFileLists(std::vector<std::string> packages, std::vector<std::string> images);
+    // Takes the index-th file of the package list (kind 0) or the system-image list (other kinds);
+    // false when the index is outside the list or the device is busy importing.
+    bool SelectUpgradePath(uint16_t index, int kind);
+    std::string getSelectedPath() const;
+    // Hands the system image to the platform's update service, which installs it and reboots.
+    // Only an image that exists and is a zip archive, in a folder others cannot write, is handed
+    // over: the update service runs whatever image it is given.
+    bool SystemImgUpgrade();
+
   private:
     CUpgradeManager* m_manager;
+    std::vector<std::string> m_packageFiles;
+    std::vector<std::string> m_imageFiles;
+    std::string m_selectedPath;
     mutable std::mutex m_mutex;
     UpgradeMap m_upgrade;
     std::atomic<uint8_t> m_unpackStatus{0};

@@ -17,28 +17,25 @@ std::vector<bool>& layouts() {
     static std::vector<bool> l;
     return l;
 }
-std::vector<std::string>& sends() {
-    static std::vector<std::string> s;
-    return s;
+std::vector<std::string>& sendLog() {
+    static std::vector<std::string> l;
+    return l;
 }
-void recordSend(const std::string& name) {
-    spdlog::info("preview frame {}", name);
+void recordSend(std::string what) {
+    spdlog::info("preview send {}", what);
     std::lock_guard<std::mutex> lock(recordMutex());
-    sends().push_back(name);
+    sendLog().push_back(std::move(what));
 }
 }  // namespace
 
-std::vector<std::string> previewFrameSends() {
+std::vector<std::string> previewFrames::sends() {
     std::lock_guard<std::mutex> lock(recordMutex());
-    return sends();
+    return sendLog();
 }
 
 SFrameWrapperList CA2FPreviewFrame::setEchoParam_ex() {
     recordSend("setEchoParam_ex");
     return {};
-}
-void CA2FPreviewFrame::setEchoParam() {
-    recordSend("setEchoParam");
 }
 SFrameWrapperList CA2FPreviewFrame::setPreviewEchoMode() {
     recordSend("setPreviewEchoMode");
@@ -46,6 +43,9 @@ SFrameWrapperList CA2FPreviewFrame::setPreviewEchoMode() {
 }
 void CA2FPreviewFrame::setPreviewSample() {
     recordSend("setPreviewSample");
+}
+void CA2FPreviewFrame::setEchoParam() {
+    recordSend("setEchoParam");
 }
 void CA2FPreviewFrame::setEchoSample() {
     recordSend("setEchoSample");
@@ -57,8 +57,11 @@ void CA2FPreviewFrame::fillEchoSample_noBatchEnd(
 void CAtpFrame::sendPreviewLayout() {
     recordSend("sendPreviewLayout");
 }
-void CAtpFrame::sendDisplayMode(uint8_t /*port*/) {
-    recordSend("sendDisplayMode");
+void CAtpFrame::sendDisplayMode(uint8_t mode) {
+    recordSend("sendDisplayMode " + std::to_string(mode));
+}
+void CAtpFrame::setPortDisplayMode() {
+    recordSend("setPortDisplayMode");
 }
 void CAtpFrame::setPortDisplayMultiPageNum() {
     recordSend("setPortDisplayMultiPageNum");
@@ -84,8 +87,11 @@ void CAtpFrame::sendSubPreviewLayout(uint16_t /*slot*/, uint8_t /*boardType*/) {
 
 void CA2FPreviewFrame::setEchoSample(const std::vector<std::shared_ptr<COutputGroup>>& groups, bool enable) {
     spdlog::info("CA2FPreviewFrame::setEchoSample groups {} enable {}", groups.size(), enable);
-    std::lock_guard<std::mutex> lock(recordMutex());
-    samples().push_back({groups.size(), enable});
+    {
+        std::lock_guard<std::mutex> lock(recordMutex());
+        samples().push_back({groups.size(), enable});
+    }
+    recordSend(std::string("setEchoSample ") + (enable ? "1" : "0"));
 }
 
 std::vector<CA2FPreviewFrame::SEchoSample> CA2FPreviewFrame::getEchoSamples() {
@@ -95,9 +101,11 @@ std::vector<CA2FPreviewFrame::SEchoSample> CA2FPreviewFrame::getEchoSamples() {
 
 void CAtpFrame::sendEchoLayout(bool enable) {
     spdlog::info("CAtpFrame::sendEchoLayout enable {}", enable);
-    std::lock_guard<std::mutex> lock(recordMutex());
-    layouts().push_back(enable);
-    sends().push_back("sendEchoLayout");
+    {
+        std::lock_guard<std::mutex> lock(recordMutex());
+        layouts().push_back(enable);
+    }
+    recordSend(std::string("sendEchoLayout ") + (enable ? "1" : "0"));
 }
 
 std::vector<bool> CAtpFrame::getEchoLayouts() {

@@ -29,16 +29,14 @@ class CA2FPreviewFrame {
     static void fillEchoSample_noBatchEnd(const std::vector<std::shared_ptr<COutputGroup>>& groups);
 };
 
-// The preview board sends of the parameter push, by name, in the order they were asked for.
-std::vector<std::string> previewFrameSends();
-
 class CAtpFrame {
   public:
     static void sendEchoLayout(bool enable);
     static std::vector<bool> getEchoLayouts();
 
     static void sendPreviewLayout();
-    static void sendDisplayMode(uint8_t port);
+    static void sendDisplayMode(uint8_t mode);
+    static void setPortDisplayMode();
     static void setPortDisplayMultiPageNum();
     static void setPortDisplayMultiPageCarousel();
     static void setPortAllLayers();
@@ -47,3 +45,8 @@ class CAtpFrame {
     static void sendEchoName();
     static void sendSubPreviewLayout(uint16_t slot, uint8_t boardType);
 };
+
+namespace previewFrames {
+// Every preview send asked for, in order, by operation name (with its argument where it has one).
+std::vector<std::string> sends();
+}  // namespace previewFrames

@@ -7,4 +7,6 @@ class CInputBoardSimulator : public CIOBoardSimluator {
   public:
     using CIOBoardSimluator::CIOBoardSimluator;
     EBoardSET GetBoardSet() override { return EBoardSET_Input; }
+    // Whether the board lets the host choose which of its videos a port carries.
+    virtual bool getSupportSelectVideo() const { return false; }
 };
