@@ -97,6 +97,11 @@ class EmulatedUsbHandle : public IUsbDeviceHandle {
         if ((endpoint & 0x80) == 0) {
             m_device->written.emplace_back(data, data + length);
             transferred = length;
+            if (m_device->respond) {
+                for (auto& answer : m_device->respond(m_device->written.back())) {
+                    m_device->answers.push_back(std::move(answer));
+                }
+            }
             return 0;
         }
         if (m_device->answers.empty()) {
@@ -177,6 +182,95 @@ IUsbBackend& usbBackend() {
 
 void setUsbBackend(IUsbBackend* backend) {
     g_override = backend;
+}
+
+namespace {
+constexpr size_t kUsbPacketSize = 64;
+constexpr size_t kUsbPacketHead = 2;
+constexpr size_t kUsbPacketData = kUsbPacketSize - kUsbPacketHead;
+constexpr int kUsbVendor = 0x0483;
+constexpr int kUsbProcessor = 0x4810;
+constexpr int kUsbSendingCard = 0x5710;
+constexpr uint16_t kVDetect = 0x0001;
+constexpr uint16_t kVAnswerSingle = 0x00F1;
+constexpr size_t kVAnswerHead = 8;
+constexpr size_t kVBasicInfoSize = 300;
+constexpr uint32_t kBlockMagic = 0xABABABAB;
+constexpr uint8_t kClassBasicInfo = 0x60;
+constexpr size_t kBasicOffModel = 16;
+constexpr uint8_t kSDetectMark = 0xAA;
+constexpr uint8_t kSDetectRequest = 0x44;
+constexpr size_t kSDetectAnswerSize = 800;
+
+void putLE16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Rebuilds the frame a USB write carried; only the bytes present are read.
+std::vector<uint8_t> framesOf(const std::vector<uint8_t>& usb) {
+    std::vector<uint8_t> frame;
+    for (size_t at = 0; at + kUsbPacketHead <= usb.size(); at += kUsbPacketSize) {
+        const size_t n = std::min(kUsbPacketData, usb.size() - at - kUsbPacketHead);
+        frame.insert(frame.end(), usb.begin() + static_cast<long>(at + kUsbPacketHead),
+                     usb.begin() + static_cast<long>(at + kUsbPacketHead + n));
+    }
+    return frame;
+}
+}  // namespace
+
+std::vector<std::vector<uint8_t>> usbPackets(const std::vector<uint8_t>& frame) {
+    std::vector<std::vector<uint8_t>> packets;
+    const size_t count = (frame.size() + kUsbPacketData - 1) / kUsbPacketData;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t n = std::min(kUsbPacketData, frame.size() - i * kUsbPacketData);
+        std::vector<uint8_t> p{static_cast<uint8_t>(count), static_cast<uint8_t>(i + 1)};
+        p.insert(p.end(), frame.begin() + static_cast<long>(i * kUsbPacketData),
+                 frame.begin() + static_cast<long>(i * kUsbPacketData + n));
+        packets.push_back(std::move(p));
+    }
+    return packets;
+}
+
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend,
+                                                                     uint8_t model) {
+    auto device = backend.plug(kUsbVendor, kUsbProcessor);
+    std::lock_guard<std::mutex> lock(backend.mutex());
+    device->respond = [model](const std::vector<uint8_t>& usb) {
+        const std::vector<uint8_t> frame = framesOf(usb);
+        if (frame.size() < 2 || (frame[0] | (frame[1] << 8)) != kVDetect) {
+            return std::vector<std::vector<uint8_t>>{};
+        }
+        std::vector<uint8_t> answer(kVAnswerHead + kVBasicInfoSize, 0);
+        putLE16(answer.data(), kVAnswerSingle);
+        putLE16(answer.data() + 3, static_cast<uint16_t>(answer.size()));
+        uint8_t* block = answer.data() + kVAnswerHead;
+        for (int i = 0; i < 4; ++i) {
+            block[i] = static_cast<uint8_t>(kBlockMagic >> (8 * i));
+        }
+        block[4] = kClassBasicInfo;
+        putLE16(block + 6, static_cast<uint16_t>(kVBasicInfoSize));
+        block[kBasicOffModel] = model;
+        return usbPackets(answer);
+    };
+    return device;
+}
+
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend,
+                                                                    uint8_t cardType) {
+    auto device = backend.plug(kUsbVendor, kUsbSendingCard);
+    std::lock_guard<std::mutex> lock(backend.mutex());
+    device->respond = [cardType](const std::vector<uint8_t>& usb) {
+        const std::vector<uint8_t> frame = framesOf(usb);
+        if (frame.size() < 2 || frame[0] != kSDetectMark || frame[1] != kSDetectRequest) {
+            return std::vector<std::vector<uint8_t>>{};
+        }
+        std::vector<uint8_t> answer(kSDetectAnswerSize, 0);
+        answer[0] = kSDetectMark;
+        answer[1] = static_cast<uint8_t>(cardType & 0x0F);
+        return usbPackets(answer);
+    };
+    return device;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,6 +56,9 @@ class EmulatedUsbBackend : public IUsbBackend {
         bool claimed = false;
         std::vector<std::vector<uint8_t>> written;  // OUT transfers, in order
         std::deque<std::vector<uint8_t>> answers;   // IN transfers still to give
+        // When set, every OUT transfer is also handed here; what it returns is queued as answers
+        // (an emulated device that answers its protocol instead of a fixed script).
+        std::function<std::vector<std::vector<uint8_t>>(const std::vector<uint8_t>&)> respond;
     };
     static constexpr int kTimeout = -7;  // as libusb reports a time-out
     static constexpr int kNoDevice = -4;
@@ -76,6 +80,18 @@ class EmulatedUsbBackend : public IUsbBackend {
     std::vector<std::shared_ptr<Device>> m_devices;
     int m_openHandles = 0;
 };
+
+// The emulated devices of the display system: a V processor (0483:4810) whose USB packets carry
+// V frames and which answers the basic-information detect as a processor of `model`, and a sending
+// card (0483:5710) which answers the S detect. Both take every other request without an answer.
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedUsbProcessor(EmulatedUsbBackend& backend,
+                                                                     uint8_t model);
+std::shared_ptr<EmulatedUsbBackend::Device> plugEmulatedSendingCard(EmulatedUsbBackend& backend,
+                                                                    uint8_t cardType);
+
+// The USB packet layer of these devices: a frame cut into 64-byte packets, each led by the packet
+// count and the packet's number from 1.
+std::vector<std::vector<uint8_t>> usbPackets(const std::vector<uint8_t>& frame);
 
 // The process-wide backend: emulated when the platform is, else libusb.
 IUsbBackend& usbBackend();

@@ -4,14 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "include/QRDDevice.h"
 #include "processor/TxAdditionalData.h"
 #include "transport/CreateSetInfo.h"
 #include "transport/SendCmdReceiveData.h"
-
-struct SCurScreenGroupInfo {
-    uint8_t bValid = 0;
-    uint32_t index = 0;
-};
 
 // Status words shared by the packers.
 constexpr uint32_t kQrdBadArgument = 0xE0830000;
@@ -50,7 +46,7 @@ class CCmdAnalysis {
     uint32_t m_prcSubClass;
     std::string m_modelName;
     uint32_t m_prcType;
-    SCurScreenGroupInfo m_curScreenGroup;
+    SCurScreenGroupInfo m_curScreenGroup{};
 };
 
 // Receiving-card relay operations and those whose answers drop their 4 or 9 leading bytes.

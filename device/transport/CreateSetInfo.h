@@ -27,11 +27,16 @@ enum EnPrcSetCnntType : uint32_t {
     CNNT_SIMULATED = 68,
 };
 
-// What a device set is built from (the part the packers read).
+class CDeviceChainIO;
+
+// What a device set is built from.
 struct SCreateSetInfo {
     uint32_t prcClass = PRC_CLASS_V;
     uint32_t prcSubClass = PRC_SUBCLASS_NONE;
     uint32_t prcType = 0;
     uint32_t cnntType = CNNT_TCP;
     std::string modelName;  // from the set's discovery record; empty without one
+    CDeviceChainIO* pChainIO = nullptr;
+    bool bStarNet = false;  // the manager's star-net switch when the set was made  // the first link; owned
+                            // by the manager's device record
 };

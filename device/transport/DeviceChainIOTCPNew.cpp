@@ -276,9 +276,9 @@ void CDeviceChainIOTCPNew::ReadSocketDataByAutoUploadClient() {
         if (r == CStreamFrameReader::Result::Frame) {
             if (vMode() && AnalysisActiveUploadDataProcessorV()) {
                 m_uploadReader->clear();
-                CDeviceSet* set = CDeviceManager::getInstance()->GetCurDeviceSet();
                 const unsigned int address =
-                    (set != nullptr && set->GetPrcSetCnntType() == CNNT_TCP_STAR) ? GetIPAddr() : 0;
+                    CDeviceManager::getInstance()->GetCurSetCnntTypeForLinks() == CNNT_TCP_STAR ? GetIPAddr()
+                                                                                                : 0;
                 if (m_function) {
                     m_function(address, m_update);
                 }

@@ -247,6 +247,7 @@ TEST(TcpLinkWithUpload, PushedBatchesArriveAsOneUpdate) {
     // With a star-network set current, the update names the link it came from.
     SCreateSetInfo star;
     star.cnntType = CNNT_TCP_STAR;
+    star.bStarNet = true;
     CDeviceManager::getInstance()->SetCurDeviceSet(std::make_unique<CDeviceSet>(star));
     CSendCmdReceiveData subscribe;
     const std::vector<uint8_t> frame = {0x82, 0x00, 0x00, 0x15, 0, 0, 0, 0xFF, 0xFF, 0, 0,

@@ -179,7 +179,7 @@ TEST(VPacker, FramesByOperation) {
     {
         // Receiving-card relay: 22-byte relay header, payload, four zero bytes, checks on the answer.
         const uint8_t p[] = {0xA, 0xB};
-        SCurScreenGroupInfo group;
+        SCurScreenGroupInfo group{};
         group.bValid = 1;
         group.index = 4;
         packer.SetCurScreenGroupInfo(group);
