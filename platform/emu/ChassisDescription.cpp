@@ -322,6 +322,10 @@ bool ChassisDescription::parse(const std::string& text, ChassisDescription& out,
         d.i2cDevices = defaultI2cDevices();
     }
     d.rawLinkPcap = textOr(j, "rawLinkPcap", "");
+    d.spiCapture = textOr(j, "spiCapture", "");
+    if (!d.spiCapture.empty() && d.spiCapture.front() != '/') {
+        d.spiCapture = emulatedStateDir() + "/" + d.spiCapture;
+    }
     if (!d.rawLinkPcap.empty() && d.rawLinkPcap.front() != '/') {
         d.rawLinkPcap = emulatedStateDir() + "/" + d.rawLinkPcap;
     }

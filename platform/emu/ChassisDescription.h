@@ -72,6 +72,7 @@ struct ChassisDescription {
     std::vector<int> i2cBuses{0, 2, 7};
     std::vector<I2cDeviceDescription> i2cDevices;
     std::string rawLinkPcap;  // when set, the raw link is captured into this pcap file
+    std::string spiCapture;   // when set, the ARM-to-FPGA SPI frames are captured into this pcap file
     nlohmann::json extra = nlohmann::json::object();
 
     const CardDescription* card(uint16_t slot) const;

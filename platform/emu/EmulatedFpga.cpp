@@ -88,6 +88,17 @@ void EmulatedFpga::load(const ChassisDescription& chassis) {
     m_eth2 = chassis.eth2;
     m_eth2Functions.clear();
     m_pcap.reset();
+    m_spiPcap.reset();
+    m_screenOff.clear();
+    m_openBatches.clear();
+    if (!chassis.spiCapture.empty()) {
+        auto pcap = std::make_unique<PcapWriter>();
+        if (pcap->open(chassis.spiCapture, PcapWriter::kLinkTypeUser0)) {
+            m_spiPcap = std::move(pcap);
+        } else {
+            spdlog::error("emulated chassis: cannot write the capture {}", chassis.spiCapture);
+        }
+    }
     if (!chassis.rawLinkPcap.empty()) {
         auto pcap = std::make_unique<PcapWriter>();
         if (pcap->open(chassis.rawLinkPcap)) {
@@ -184,6 +195,66 @@ void EmulatedFpga::record(FpgaLink link, FrameDirection direction, const uint8_t
     if (link == FpgaLink::Raw && m_pcap) {
         m_pcap->write(data, len);
     }
+    if (link == FpgaLink::Spi && direction == FrameDirection::ToFpga && m_spiPcap) {
+        m_spiPcap->write(data, len);
+    }
+}
+
+namespace {
+constexpr uint8_t kCmdScreenEnable = 0x81;
+constexpr uint8_t kCmdBatchStart = 0x48;
+constexpr uint8_t kCmdBatchEnd = 0x49;
+constexpr size_t kGroupFlagOffset = 4;
+constexpr size_t kGroupIdxOffset = 5;
+constexpr size_t kScreenOffOffset = 17;
+constexpr size_t kBatchTypeOffset = 18;
+// Key of the batch of frames that name no group.
+constexpr uint16_t kNoGroupKey = 0x100;
+
+uint16_t batchKey(std::optional<uint8_t> group) {
+    return group ? *group : kNoGroupKey;
+}
+}  // namespace
+
+void EmulatedFpga::track(const FpgaRequest& request) {
+    if (request.frame.size() <= FpgaRequest::kCmdOffset) {
+        return;
+    }
+    std::optional<uint8_t> group;
+    if (request.byteAt(kGroupFlagOffset) != 0) {
+        group = request.byteAt(kGroupIdxOffset);
+    }
+    switch (request.cmd()) {
+        case kCmdScreenEnable:
+            m_screenOff[{request.slot(), request.boardType()}] = request.byteAt(kScreenOffOffset);
+            break;
+        case kCmdBatchStart:
+            m_openBatches[batchKey(group)] = request.byteAt(kBatchTypeOffset);
+            break;
+        case kCmdBatchEnd:
+            m_openBatches.erase(batchKey(group));
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<uint8_t> EmulatedFpga::screenOff(uint16_t slot, uint8_t boardType) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_screenOff.find({slot, boardType});
+    if (it == m_screenOff.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<uint8_t> EmulatedFpga::openBatch(std::optional<uint8_t> group) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_openBatches.find(batchKey(group));
+    if (it == m_openBatches.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 void EmulatedFpga::dispatch(FpgaRequest request) {
@@ -256,6 +327,7 @@ void EmulatedFpga::spiTransfer(const uint8_t* tx, uint8_t* rx, size_t len) {
         record(FpgaLink::Spi, FrameDirection::ToFpga, tx, len);
         request.link = FpgaLink::Spi;
         request.frame.assign(tx, tx + len);
+        track(request);
     }
     dispatch(std::move(request));
 }
@@ -314,6 +386,7 @@ void EmulatedFpga::rawSend(const uint8_t* data, size_t len) {
         }
         request.link = FpgaLink::Raw;
         request.frame.assign(data + kLinkHeaderSize, data + len);
+        track(request);
     }
     dispatch(std::move(request));
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,11 @@ class EmulatedFpga {
     void setEth2Status(const Eth2PhyStatus& status);
     // Last on/off state of one of the second Ethernet port's switchable functions (1 to 3).
     bool eth2Function(uint8_t function) const;
+    // Last screen-off byte a screen-enable frame (0x81) gave the board; none before the first.
+    std::optional<uint8_t> screenOff(uint16_t slot, uint8_t boardType) const;
+    // Type of the batch a batch start (0x48) opened for the group (none: frames without a group)
+    // and no batch end (0x49) closed yet.
+    std::optional<uint8_t> openBatch(std::optional<uint8_t> group) const;
 
     // Most recent frames kept in memory; older ones are dropped so a long run stays bounded.
     static constexpr size_t kMaxRecords = 65536;
@@ -143,6 +149,8 @@ class EmulatedFpga {
     void record(FpgaLink link, FrameDirection direction, const uint8_t* data, size_t len);
     void dispatch(FpgaRequest request);
     void raiseInterrupt();
+    // Keeps what the pipeline remembers of an ARM-to-FPGA frame (called under m_mutex).
+    void track(const FpgaRequest& request);
 
     mutable std::mutex m_mutex;
     ChassisDescription m_chassis;
@@ -150,6 +158,9 @@ class EmulatedFpga {
     std::deque<RecordedFrame> m_records;
     uint64_t m_sequence = 0;
     std::unique_ptr<PcapWriter> m_pcap;
+    std::unique_ptr<PcapWriter> m_spiPcap;
+    std::map<std::pair<uint16_t, uint8_t>, uint8_t> m_screenOff;
+    std::map<uint16_t, uint8_t> m_openBatches;
 
     // SPI
     std::deque<std::vector<uint8_t>> m_spiPending;  // whole answers, SPI header included

@@ -13,7 +13,6 @@ constexpr uint32_t kPcapMagic = 0xA1B2C3D4;
 constexpr uint16_t kVersionMajor = 2;
 constexpr uint16_t kVersionMinor = 4;
 constexpr uint32_t kSnapLength = 65535;
-constexpr uint32_t kLinkTypeEthernet = 1;
 constexpr size_t kFileHeaderSize = 24;
 constexpr size_t kRecordHeaderSize = 16;
 
@@ -23,7 +22,7 @@ PcapWriter::~PcapWriter() {
     close();
 }
 
-bool PcapWriter::open(const std::string& path) {
+bool PcapWriter::open(const std::string& path, uint32_t linkType) {
     close();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -36,7 +35,7 @@ bool PcapWriter::open(const std::string& path) {
     bytes::putLE16(header + 4, kVersionMajor);
     bytes::putLE16(header + 6, kVersionMinor);
     bytes::putLE32(header + 16, kSnapLength);
-    bytes::putLE32(header + 20, kLinkTypeEthernet);
+    bytes::putLE32(header + 20, linkType);
     std::fwrite(header, 1, sizeof(header), m_file);
     std::fflush(m_file);
     return true;

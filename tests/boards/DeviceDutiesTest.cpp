@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ChassisFixture.h"
+#include "FpgaStandIns.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/network/CNetworkUtils.h"
@@ -30,11 +30,11 @@ class Card : public CSubBoardSimulator {
     }
 };
 
-struct DeviceDuties : ChassisFixture {
+struct DeviceDuties : FpgaFrameFixture {
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        ChassisFixture::SetUp();
+        FpgaFrameFixture::SetUp();
         host = std::make_unique<CActiveUploadDataThread>();
         platform::emulatedNetworkInterfaces().clear();
         platform::setNetworkInterfaces(&platform::emulatedNetworkInterfaces());
@@ -44,7 +44,7 @@ struct DeviceDuties : ChassisFixture {
     void TearDown() override {
         platform::setNetworkInterfaces(nullptr);
         host.reset();
-        ChassisFixture::TearDown();
+        FpgaFrameFixture::TearDown();
     }
     // Class names pushed since the last call.
     std::vector<std::string> takePushes() {
@@ -155,16 +155,17 @@ TEST_F(DeviceDuties, FactoryResetEmptiesTheGroupsAndTheBackupsUnlessKept) {
     std::ofstream(backups + "/manual/one.zip") << "x";
     chassis->groups.createOutputGroup(SScreenGroupId(0));
     chassis->groups.createOutputGroup(SScreenGroupId(3));
-    const size_t sentBefore = CArmToFpgaFrame::getInstance().getSentParams().size();
+    addBackBoard();
 
     helper->restorefactorysettings(1, 0, 0, 0, 1, 0, tagSInterface{});
     EXPECT_TRUE(chassis->groups.getVectorOutputGroup().empty());
     EXPECT_TRUE(std::filesystem::exists(backups + "/manual/one.zip"));
-    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
-    ASSERT_EQ(sent.size(), sentBefore + 1);
-    EXPECT_EQ(sent.back().groups, 2u);
-    EXPECT_TRUE(sent.back().powerOn);
-    EXPECT_EQ(sent.back().kinds.count(34), 1u);
+    // The power-on push of the whole device (its layer batch on the back board, which carries the
+    // OSD batch too), before the groups went.
+    const auto frames = drainFrames();
+    EXPECT_EQ(cmdsOf(frames), (std::vector<uint8_t>{0x48, 0x48}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1][50], EBatchParamType_Picture);
 
     helper->restorefactorysettings(0, 0, 0, 0, 0, 0, tagSInterface{});
     EXPECT_FALSE(std::filesystem::exists(backups + "/manual"));
@@ -207,8 +208,9 @@ TEST_F(DeviceDuties, FactoryResetReturnsEveryPreviewOutputToSinglePagesAndPushes
     ASSERT_EQ(samples.size(), samplesBefore + 1);
     EXPECT_EQ(samples.back().groups, 1u) << "the echo is reset for the groups that were there";
     EXPECT_FALSE(samples.back().enable);
+    // The power-on push of the reset sends the echo layout, the reset then switches it off.
     const auto layouts = CAtpFrame::getEchoLayouts();
-    ASSERT_EQ(layouts.size(), layoutsBefore + 1);
+    ASSERT_EQ(layouts.size(), layoutsBefore + 2);
     EXPECT_FALSE(layouts.back());
 
     for (CPreviewVideoOutputPortSimulator* port : {out0, sub}) {

@@ -79,7 +79,7 @@ struct EdidReadBack : ChassisFixture {
         while (host->pendingCount() == 0 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(1ms);
         }
-        CArmToFpgaFrame::getInstance().getRcvPortCnt() = answers;
+        helper->getArmToFpgaFrame()->getRcvPortCnt() = answers;
         while (!(names().size() > 0 && names().back() == "CUpload01c5") &&
                std::chrono::steady_clock::now() < until) {
             clock.advance(10ms);
@@ -94,7 +94,7 @@ struct EdidReadBack : ChassisFixture {
 TEST_F(EdidReadBack, AllPortsAnsweringAtOnceGiveNoIntermediateProgress) {
     chassis->add(new VideoOutBoard(0x1010, 4));
     run(4);
-    EXPECT_EQ(CArmToFpgaFrame::getInstance().getDetectPortCnt().load(), 4);
+    EXPECT_EQ(helper->getArmToFpgaFrame()->getDetectPortCnt().load(), 4);
     EXPECT_EQ(progress(), (std::vector<std::pair<uint16_t, uint16_t>>{{255, 0}, {0, 10000}}));
     EXPECT_EQ(names().back(), "CUpload01c5");
     EXPECT_EQ(host->pendingPushes().back()->getCmdId(), 0x0815);

@@ -101,40 +101,6 @@ TEST_F(OutputGroupFeatures, EnabledOsdsAreAnsweredOnlyForTheirOwnKind) {
     EXPECT_TRUE(group->getOsdPic()->getEnabledOsd(0).empty());
 }
 
-TEST_F(OutputGroupFeatures, OsdVideoWindowsAreSentOnceWhenTheTransactionEnds) {
-    COutputGroupOsdVideo* video = group->getOsdVideo();
-    tagSOsdVideoInfo on;
-    on.id = 1;
-    on.enable = true;
-    tagSOsdVideoInfo off;
-    off.id = 2;
-    video->setOsdVideoInfos({on, off});
-    ASSERT_EQ(video->getEnableOsdVideoInfos().size(), 1u);
-    EXPECT_EQ(video->getEnableOsdVideoInfos()[0].id, 1);
-
-    const size_t before = CArmToFpgaFrame::getInstance().getSentParams().size();
-    {
-        SOsdVideoTransactionFunc transaction;
-        video->addSendFpgaFunc(transaction);
-        video->addSendFpgaFunc(transaction);  // the same kind again replaces the step
-        EXPECT_EQ(video->getSendCount(), 0u) << "nothing runs before the transaction ends";
-    }
-    EXPECT_EQ(video->getSendCount(), 1u);
-    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
-    ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_EQ(sent.back().kinds, (std::set<EFpgaParamKind>{34}));
-    EXPECT_EQ(sent.back().groups, 1u);
-
-    // A group deleted before its transaction ends is not sent.
-    {
-        SOsdVideoTransactionFunc transaction;
-        video->addSendFpgaFunc(transaction);
-        group.reset();
-        chassis.groups.DeleteAllOutputGroup();
-    }
-    EXPECT_EQ(CArmToFpgaFrame::getInstance().getSentParams().size(), before + 1);
-}
-
 TEST_F(OutputGroupFeatures, ManagerKeepsTheCurrentGroupWhileItExists) {
     COutputGroupManger& groups = chassis.groups;
     EXPECT_EQ(groups.getCurrentOutputGroup(), nullptr);

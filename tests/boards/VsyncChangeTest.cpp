@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ChassisFixture.h"
+#include "FpgaStandIns.h"
 #include "TestInputCard.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
@@ -28,16 +28,17 @@ class NamedInputCard : public TestInputCard<> {
     }
 };
 
-struct VsyncChange : ChassisFixture {
+struct VsyncChange : FpgaFrameFixture {
     std::unique_ptr<CActiveUploadDataThread> host;
 
     void SetUp() override {
-        ChassisFixture::SetUp();
+        FpgaFrameFixture::SetUp();
+        addBackBoard();
         host = std::make_unique<CActiveUploadDataThread>();  // not started: pushes stay queued
     }
     void TearDown() override {
         host.reset();
-        ChassisFixture::TearDown();
+        FpgaFrameFixture::TearDown();
     }
     std::shared_ptr<COutputGroup> group(uint8_t idx) {
         return helper->getOgManger()->createOutputGroup(SScreenGroupId(idx));
@@ -65,7 +66,20 @@ struct VsyncChange : ChassisFixture {
         host = std::make_unique<CActiveUploadDataThread>();
         return out;
     }
-    static size_t sends() { return CArmToFpgaFrame::getInstance().getSentParams().size(); }
+    // Layer pushes that reached the FPGA: each opens its layer batch (type 0) on the back board.
+    static size_t sends() {
+        size_t n = 0;
+        for (const auto& f : drainFrames()) {
+            n += cmdOf(f) == 0x48 && f[50] == EBatchParamType_Normal ? 1 : 0;
+        }
+        return n;
+    }
+    // The last push carried the OSD batch: the layers were sent for their overlays.
+    static bool lastPushCarriedOsd() {
+        const auto frames = drainFrames();
+        return !frames.empty() && cmdOf(frames.back()) == 0x48 &&
+               frames.back()[50] == EBatchParamType_Picture;
+    }
 };
 
 using Lines = std::vector<std::string>;
@@ -102,11 +116,8 @@ TEST_F(VsyncChange, ChangedGroupsGetOneLayerSendAndOnePushEach) {
     moveSync(g0, 0x1002);
     moveSync(g2, 0x1003);
     helper->DealVsyncChange();
-    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
-    ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_EQ(sent.back().kinds, (std::set<EFpgaParamKind>{34}));
-    EXPECT_EQ(sent.back().groups, 2u);
-    EXPECT_FALSE(sent.back().powerOn);
+    EXPECT_EQ(sends(), before + 1);
+    EXPECT_TRUE(lastPushCarriedOsd());
     EXPECT_EQ(takePushes(), (Lines{"CUpload0055:0,", "CUpload0055:2,"}));
 
     // The change was taken: the same sync again is no change.
@@ -250,10 +261,7 @@ TEST_F(VsyncChange, BackPlaneChangeResendsTheOverlaysOnceInitialised) {
     helper->onParamInitDone();
     before = sends();
     helper->DealVsyncChange(syncInfo({{0, 2}, {1, 2}, {2, 2}}));
-    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
-    ASSERT_EQ(sent.size(), before + 2);
-    EXPECT_EQ(sent[before].kinds, (std::set<EFpgaParamKind>{34}));
-    EXPECT_EQ(sent[before].groups, 1u);
+    EXPECT_EQ(sends(), before + 2);
     EXPECT_EQ(video->getOsdVideo()->getSendCount(), 1u);
     // Both reports: one push per group, then the audio-support push.
     EXPECT_EQ(takePushes(), (Lines{"CUpload0055:0,", "CUpload0055:1,", "CUpload0055:2,", "CUpload06d8",

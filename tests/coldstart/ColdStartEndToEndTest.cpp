@@ -3,16 +3,19 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "hostlink/HostFrameBuilder.h"
 #include "hostlink/LoopSupport.h"
 #include "module/base/detectAnswer/detectAnswer.h"
+#include "platform/CommandRunner.h"
 #include "support/RunningService.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,15 @@ void seed(TempDeviceRoot& root) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The same, with the raw link to the FPGA captured into "emulated/raw-link.pcap".
+void seedWithRawLinkCapture(TempDeviceRoot& root) {
+    seed(root);
+    const std::string chassisPath = root("/emulated/chassis.json");
+    nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
+    chassis["rawLinkPcap"] = "raw-link.pcap";
+    std::ofstream(chassisPath) << chassis.dump();
 }
 
 struct StartupRecord {
@@ -79,13 +91,7 @@ std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
 // A host's transparent receiving-card data goes out on the raw link to the FPGA as a receiving-card
 // packet through the back board, as the capture of the link shows it.
 TEST(ColdStart, TransparentReceivingCardDataReachesTheRawLink) {
-    RunningService service([](TempDeviceRoot& root) {
-        seed(root);
-        const std::string chassisPath = root("/emulated/chassis.json");
-        nlohmann::json chassis = nlohmann::json::parse(std::ifstream(chassisPath));
-        chassis["rawLinkPcap"] = "raw-link.pcap";
-        std::ofstream(chassisPath) << chassis.dump();
-    });
+    RunningService service(seedWithRawLinkCapture);
     ASSERT_TRUE(service.started);
     looptest::TcpClient host;
     ASSERT_TRUE(host.connectTo(service.tcpPort, 60000));
@@ -185,5 +191,78 @@ TEST(ColdStart, ProgressReachesCompleteAndParameterFilesComeOnlyAfterReady) {
 
     EXPECT_TRUE(looptest::waitFor([&] { return fs::exists(modeFile); }, 30000))
         << "the change is written once the parameters are ready";
+    EXPECT_EQ(service.stop(), 0);
+}
+
+// The raw link of a cold start, read by an outside reader: the burst of 256 invalid frames, then,
+// after the two settling pauses, the power-on push; every frame from the ARM to the FPGA with the
+// link's addresses and type and at least 64 bytes long.
+TEST(ColdStart, RawLinkCaptureShowsTheBurstThenThePowerOnPush) {
+    RunningService service(seedWithRawLinkCapture);
+    ASSERT_TRUE(service.started);
+    constexpr size_t kBurst = 256;
+    constexpr size_t kBurstFrameSize = 1450;
+    constexpr size_t kCmd = 48;
+    // The board-information request goes out every second, push or not.
+    constexpr uint8_t kBoardRequest = 0x09;
+    const uint8_t armMac[6] = {0x40, 0x22, 0x33, 0x44, 0x55, 0x66};
+    const std::string pcap = service.root("/emulated/raw-link.pcap");
+    auto fromArm = [&](const std::vector<uint8_t>& f) {
+        return f.size() > kCmd && std::equal(armMac, armMac + 6, f.begin() + 6);
+    };
+    auto pushArrived = [&] {
+        size_t burst = 0;
+        for (const auto& f : pcapFrames(pcap)) {
+            if (!fromArm(f)) {
+                continue;
+            }
+            burst += f.size() == kBurstFrameSize ? 1 : 0;
+            if (burst == kBurst && f.size() != kBurstFrameSize && f[kCmd] != kBoardRequest) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(looptest::waitFor(pushArrived, 240000)) << "no power-on push after the burst";
+
+    platform::RealCommandRunner runner;
+    auto read = runner.run({"tshark", "-r", pcap, "-Y", "eth.src == 40:22:33:44:55:66", "-T", "fields", "-e",
+                            "frame.time_epoch", "-e", "eth.dst", "-e", "eth.src", "-e", "eth.type", "-e",
+                            "frame.len", "-e", "data.data"});
+    ASSERT_TRUE(read.started);
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    // The command byte in tshark's hex of what follows the 14-byte Ethernet header.
+    constexpr size_t kCmdHex = (kCmd - 14) * 2;
+    std::istringstream lines(read.output);
+    std::string line;
+    size_t burst = 0;
+    double firstBurst = 0;
+    double push = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        double time = 0;
+        std::string dst, src, type, data;
+        size_t len = 0;
+        if (!(fields >> time >> dst >> src >> type >> len >> data)) {
+            continue;  // tshark's own remarks (a record still being written at the end)
+        }
+        data.erase(std::remove(data.begin(), data.end(), ':'), data.end());
+        EXPECT_EQ(dst, "30:22:33:44:55:66") << line;
+        EXPECT_EQ(type, "0x0a00") << line;
+        EXPECT_GE(len, 64u) << line;
+        if (len == kBurstFrameSize) {
+            firstBurst = burst == 0 ? time : firstBurst;
+            ++burst;
+        } else if (burst == kBurst && push == 0 && data.size() >= kCmdHex + 2 &&
+                   data.substr(kCmdHex, 2) != "09") {
+            push = time;
+        }
+    }
+    EXPECT_EQ(burst, kBurst);
+    ASSERT_GT(push, 0) << "tshark sees no push after the burst";
+    // Both pauses count from the moment the burst was queued; its first frame leaves a little
+    // after that, as the link paces it.
+    constexpr double kQueueAllowance = 0.05;
+    EXPECT_GE(push - firstBurst, 2.0 - kQueueAllowance) << "the push waits for the two settling pauses";
     EXPECT_EQ(service.stop(), 0);
 }

@@ -282,7 +282,7 @@ TEST(HostHeader, FieldsBeyondTheBytesReceivedAreRefusedUnanswered) {
 TEST(HostHeader, FpgaParameterKindsAreCollectedPerCommand) {
     ProbeHandler h("probe");
     h.setFrameWrapper(HostFrame().wrapper());
-    CHostToArmBaseFrame::getSendParamFlagToFpga().insert(5);
+    CHostToArmBaseFrame::getSendParamFlagToFpga().insert(ogOutputBitWidth);
     // The next frame the same (cached) handler takes starts with nothing collected.
     h.setFrameWrapper(HostFrame().wrapper());
     EXPECT_TRUE(CHostToArmBaseFrame::getSendParamFlagToFpga().empty());

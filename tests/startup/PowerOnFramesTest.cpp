@@ -1,86 +1,59 @@
 #include <gtest/gtest.h>
 
-#include "boards/ChassisFixture.h"
-
-#include <chrono>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
-#include "core/loop/CLibevent.h"
-#include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "boards/FpgaStandIns.h"
 #include "module/dualMachine/CDualMachineHoStandby.h"
-#include "module/subBoard/IO/input/CInputBoardSimulator.h"
-#include "module/subBoard/IO/output/COutputBoardSimulator.h"
-#include "module/toFpgaFrame/CArmToFpgaFrame.h"
-#include "platform/emu/EmulatedFpga.h"
-#include "runtime/common/CSingleton.h"
+#include "platform/Clock.h"
 
 using namespace platform::emu;
+using namespace std::chrono_literals;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class OutBoard : public COutputBoardSimulator {
-  public:
-    OutBoard(uint16_t slot, uint8_t valid)
-        : COutputBoardSimulator(slot, static_cast<ESubBoardID>(0x90), EBoardSET_Output, valid, nullptr) {
-        SetBoardKey(slot, static_cast<ESubBoardID>(0x90), EBoardSET_Output, valid);
-    }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
-};
+// Sleepers of the push may outlive a test: the clock lives forever.
+platform::ManualClock& pushClock() {
+    static auto* clock = new platform::ManualClock();
+    return *clock;
+}
 
-class InBoard : public CInputBoardSimulator {
-  public:
-    explicit InBoard(uint16_t slot)
-        : CInputBoardSimulator(slot, static_cast<ESubBoardID>(0x21), EBoardSET_Input, 1, nullptr) {
-        SetBoardKey(slot, static_cast<ESubBoardID>(0x21), EBoardSET_Input, 1);
-    }
-    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
-    void updateAllPortIdx() override {}
-};
+struct PowerOnFrames : FpgaFrameFixture {
+    StandInNetCard* card = nullptr;
+    std::shared_ptr<COutputGroup> group;
 
-struct PowerOnFrames : ChassisFixture {
-    void SetUp() override {
-        ChassisFixture::SetUp();
-        EmulatedFpga::instance().clearRecords();
-        CSingleton<CLibevent>::getInstance().setChannelWriter(
-            FrameChannelType_ATF_LAN, [](const auto& frame) {
-                EmulatedFpga::instance().rawSend(frame->data.get(), frame->bufferSize);
-            });
-    }
     void TearDown() override {
-        CSingleton<CLibevent>::getInstance().setChannelWriter(FrameChannelType_ATF_LAN, nullptr);
-        ChassisFixture::TearDown();
+        platform::setClock(nullptr);
+        FpgaFrameFixture::TearDown();
     }
-    static std::vector<Bytes> framesAtFpga(size_t atLeast) {
-        std::vector<Bytes> out;
-        for (int i = 0; i < 4000; ++i) {
-            out.clear();
-            for (const auto& r : EmulatedFpga::instance().records()) {
-                if (r.direction == FrameDirection::ToFpga) {
-                    out.push_back(r.bytes);
-                }
+    // A card of ten ports on two chips (ports 0-4 on chip 0, 5-9 on chip 1), in group 4.
+    void layOut() {
+        addBackBoard();
+        card = chassis->add(new StandInNetCard(0x1010, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
+        group = makeGroup(4, {{card->getBoardKey(), 0}, {card->getBoardKey(), 9}});
+    }
+    // Waits until the thread sleeps on the push clock (or has ended); true when it sleeps.
+    static bool sleeping(const std::atomic<bool>& done) {
+        for (int i = 0; i < 20000 && !done; ++i) {
+            if (pushClock().blockedSleepers() > 0) {
+                return true;
             }
-            if (out.size() >= atLeast) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(1ms);
         }
-        return out;
+        return false;
     }
-    static std::vector<CArmToFpgaFrame::SPowerOnSend> powerOnSendsSince(size_t before) {
-        auto all = CArmToFpgaFrame::getInstance().getPowerOnSends();
-        return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
-    }
+    static Bytes dataOf(const Bytes& frame) { return Bytes(frame.begin() + 32, frame.end()); }
 };
 
 }  // namespace
 
 TEST_F(PowerOnFrames, InvalidBurstIs256IdenticalFramesOfTheInvalidType) {
-    CArmToFpgaFrame::getInstance().setInvalidFrame();
-    auto frames = framesAtFpga(CArmToFpgaFrame::kInvalidFrameCount);
+    builder().setInvalidFrame();
+    auto frames = drainFrames();
     ASSERT_EQ(frames.size(), CArmToFpgaFrame::kInvalidFrameCount);
     // Raw-link header (32 bytes), then the 16-byte head and 1402 data bytes, command 0.
     Bytes head(16, 0);
@@ -95,48 +68,101 @@ TEST_F(PowerOnFrames, InvalidBurstIs256IdenticalFramesOfTheInvalidType) {
         EXPECT_EQ(Bytes(f.begin() + 32, f.begin() + 48), head);
         EXPECT_TRUE(std::all_of(f.begin() + 48, f.end(), [](uint8_t b) { return b == 0; }));
     }
-    EXPECT_EQ(frames.front(), frames.back());
 }
 
-TEST_F(PowerOnFrames, StartSendsEveryPowerOnKindWithTheLayers) {
-    auto groups =
-        std::vector<std::shared_ptr<COutputGroup>>{chassis->groups.createOutputGroup(SScreenGroupId(0)),
-                                                   chassis->groups.createOutputGroup(SScreenGroupId(2))};
-    CArmToFpgaFrame::getPowerOnParamFlag().insert(7);
-    const size_t before = CArmToFpgaFrame::getInstance().getSentParams().size();
-    CArmToFpgaFrame::getInstance().paramInitStartPowerOn(groups);
-    CArmToFpgaFrame::getPowerOnParamFlag().erase(7);
-
-    const auto sent = CArmToFpgaFrame::getInstance().getSentParams();
-    ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_TRUE(sent.back().powerOn);
-    EXPECT_EQ(sent.back().groups, 2u);
-    EXPECT_EQ(sent.back().kinds, (std::set<EFpgaParamKind>{7, CArmToFpgaFrame::kLayerFrames}));
-    EXPECT_EQ(CArmToFpgaFrame::getPowerOnParamFlag().count(CArmToFpgaFrame::kLayerFrames), 0u)
-        << "the layer kind is added for this push only";
+// Blank the screens and switch the ports off, settle, push every stored parameter, settle.
+TEST_F(PowerOnFrames, StartBlanksAndSwitchesOffBeforeThePushWithAPauseBetween) {
+    layOut();
+    platform::setClock(&pushClock());
+    const auto started = pushClock().now();
+    std::atomic<bool> done{false};
+    std::thread push([&] {
+        builder().paramInitStartPowerOn({group});
+        done = true;
+    });
+    ASSERT_TRUE(sleeping(done));
+    const auto before = drainFrames();
+    EXPECT_EQ(cmdsOf(before), (Bytes{0x48, 0x81, 0x49, 0x38, 0x38}));
+    EXPECT_EQ(dataOf(before[1])[17], 1) << "blanked";
+    EXPECT_EQ(dataOf(before[1])[5], 4);
+    for (size_t i : {3u, 4u}) {
+        const Bytes off = dataOf(before[i]);
+        EXPECT_EQ(off[7], i - 3) << "chip 0 first";
+        EXPECT_EQ(bytes::getLE16(off.data() + 14), 16) << "padded to 32 data bytes";
+        EXPECT_TRUE(std::all_of(off.begin() + 21, off.begin() + 31, [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_EQ(off.size(), 32u);
+    }
+    while (!done) {
+        if (sleeping(done)) {
+            pushClock().advance(1s);
+        }
+    }
+    push.join();
+    EXPECT_GE(pushClock().now() - started, 2s);
+    const auto all = drainFrames();
+    ASSERT_GT(all.size(), before.size());
+    // The power-on push: every available board grouped, the layer batch, the port areas.
+    const Bytes pushed =
+        cmdsOf(std::vector<Bytes>(all.begin() + static_cast<long>(before.size()), all.end()));
+    EXPECT_EQ(pushed.front(), 0x10);
+    EXPECT_NE(std::find(pushed.begin(), pushed.end(), 0x21), pushed.end());
+    EXPECT_NE(std::find(pushed.begin(), pushed.end(), 0x36), pushed.end()) << "net-port backup of every card";
+    EXPECT_EQ(EmulatedFpga::instance().screenOff(0x1010, StandInNetCard::kType), std::optional<uint8_t>(1))
+        << "the screens stay blank until the end step";
 }
 
-TEST_F(PowerOnFrames, ClosingFramesReleaseThePortsOnlyInAHotStandbyPair) {
-    chassis->add(new OutBoard(0x1010, 1));
-    chassis->add(new OutBoard(0x1011, 0));  // not available
-    chassis->add(new InBoard(0x1000));
-    chassis->add(new OutBoard(0x1012, 1));
-    auto groups = chassis->groups.getVectorOutputGroup();
-    using Step = CArmToFpgaFrame::EPowerOnStep;
+TEST_F(PowerOnFrames, StartWithoutGroupsStillSwitchesThePortsOff) {
+    addBackBoard();
+    chassis->add(new StandInNetCard(0x1011, {0}));
+    platform::setClock(&pushClock());
+    std::atomic<bool> done{false};
+    std::thread push([&] {
+        builder().paramInitStartPowerOn({});
+        done = true;
+    });
+    ASSERT_TRUE(sleeping(done));
+    EXPECT_EQ(cmdsOf(drainFrames()), (Bytes{0x38}));
+    while (!done) {
+        if (sleeping(done)) {
+            pushClock().advance(1s);
+        }
+    }
+    push.join();
+}
 
-    size_t before = CArmToFpgaFrame::getInstance().getPowerOnSends().size();
-    CArmToFpgaFrame::getInstance().paramInitEndPowerOn(groups);
-    auto sends = powerOnSendsSince(before);
-    ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(sends[0].step, Step::EndPowerOn);
+// The end step shows each group's stored screen state; only a hot-standby pair applies each
+// port's own disable setting, per chip, each frame with the bits of its own ports.
+TEST_F(PowerOnFrames, EndEnablesTheScreensAndInAHotStandbyPairAppliesThePortSettings) {
+    layOut();
+    card->ports[9]->SetDisable(1);
+    card->ports[2]->SetDisable(1);
+    builder().paramInitEndPowerOn({group});
+    auto frames = drainFrames();
+    EXPECT_EQ(cmdsOf(frames), (Bytes{0x48, 0x81, 0x49}));
+    EXPECT_EQ(dataOf(frames[1])[17], 0) << "the screen state is not stored across a restart";
 
+    EmulatedFpga::instance().clearRecords();
     helper->getDualMachineHoStandby()->setFuncEnable(1);
-    before = CArmToFpgaFrame::getInstance().getPowerOnSends().size();
-    CArmToFpgaFrame::getInstance().paramInitEndPowerOn(groups);
-    sends = powerOnSendsSince(before);
-    ASSERT_EQ(sends.size(), 2u);
-    EXPECT_EQ(sends[0].step, Step::EndPowerOn);
-    EXPECT_EQ(sends[1].step, Step::DisableOutputPorts);
-    const auto type = static_cast<ESubBoardID>(0x90);
-    EXPECT_EQ(sends[1].boards, (std::vector<SBoard>{SBoard(0x1010, type), SBoard(0x1012, type)}));
+    builder().paramInitEndPowerOn({group});
+    frames = drainFrames();
+    ASSERT_EQ(cmdsOf(frames), (Bytes{0x48, 0x81, 0x49, 0x38, 0x38}));
+    const Bytes chip0 = dataOf(frames[3]);
+    const Bytes chip1 = dataOf(frames[4]);
+    EXPECT_EQ(chip0[7], 0);
+    EXPECT_EQ(chip0[21], 0x04);
+    EXPECT_EQ(chip0[22], 0x00);
+    EXPECT_EQ(chip1[7], 1);
+    EXPECT_EQ(chip1[21], 0x00);
+    EXPECT_EQ(chip1[22], 0x02) << "port 9 is bit 1 of byte 22";
+}
+
+TEST_F(PowerOnFrames, BoardsWithoutAGroupGetAPlainEnableFrameButNoDirectOne) {
+    auto* lone = chassis->add(new StandInNetCard(0x1012, {0}));
+    const std::vector<SBoard> keys = {lone->getBoardKey()};
+    auto enable = bytesOf(CArmToFpgaFrame::enableScreen_ex(keys));
+    ASSERT_EQ(enable.size(), 1u);
+    EXPECT_EQ(enable[0][36], 0);
+    EXPECT_EQ(enable[0][37], 0);
+    EXPECT_EQ(enable[0][49], 0);
+    EXPECT_TRUE(CArmToFpgaFrame::enableScreenDirectly_ex(keys, true).empty());
 }

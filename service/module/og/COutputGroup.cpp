@@ -24,7 +24,14 @@ tagUAutoFreqMultInfo COutputGroupFreqMult::getAutoFreqMultInfo() const {
     return m_auto;
 }
 
-COutputGroup::COutputGroup(SScreenGroupId idx) : m_idx(idx), m_realTime(this), m_osdVideo(this) {}
+COutputGroup::COutputGroup(SScreenGroupId idx)
+    : m_idx(idx), m_realTime(this), m_outputPort(idx), m_osdVideo(this) {}
+
+uint64_t COutputGroup::GetOGCanvasSizeToFpga() const {
+    constexpr unsigned kHeightShift = 32;
+    const tagSOGCanvas canvas = m_layer.getCanvas();
+    return static_cast<uint64_t>(canvas.width) | static_cast<uint64_t>(canvas.height) << kHeightShift;
+}
 
 std::shared_ptr<COutputGroup> COutputGroupManger::getOutputGroup(SScreenGroupId idx) const {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,6 +13,7 @@
 #include "module/og/COutputGroup3D.h"
 #include "module/og/COutputGroupBasePara.h"
 #include "module/og/COutputGroupLayer.h"
+#include "module/og/OutputGroupVirtualPixel.h"
 #include "module/og/color/COutputGroupColor.h"
 #include "module/og/osd/COutputGroupOsd.h"
 #include "module/og/osd/COutputGroupOsdPicture.h"
@@ -88,6 +89,10 @@ class COutputGroup : public std::enable_shared_from_this<COutputGroup> {
     COutputGroupOsdPicture* getOsdPic() { return &m_osdPic; }
     COutputGroupOsdVideo* getOsdVideo() { return &m_osdVideo; }
     COgPresetScenesGroup* getPreset() { return &m_preset; }
+    OutputGroupVirtualPixel* getVirtualPixel() { return &m_virtualPixel; }
+    // The canvas for the FPGA: width in the low 32 bits, height in the high 32 bits. The 3D
+    // feature replaces it by the eye canvases while 3D is on.
+    uint64_t GetOGCanvasSizeToFpga() const;
 
   private:
     SScreenGroupId m_idx;
@@ -104,6 +109,7 @@ class COutputGroup : public std::enable_shared_from_this<COutputGroup> {
     COutputGroupOsdPicture m_osdPic;
     COutputGroupOsdVideo m_osdVideo;
     COgPresetScenesGroup m_preset;
+    OutputGroupVirtualPixel m_virtualPixel;
 };
 
 // The output groups of the device.

@@ -10,19 +10,19 @@ void COutputGroupBasePara::SetBatchEnd(bool batchEnd) {
     m_batchEnd = batchEnd;
 }
 
-void COutputGroupBasePara::SetSendParamFlag(std::set<EFpgaParamKind> kinds) {
+void COutputGroupBasePara::SetSendParamFlag(std::set<EFpgaParam> kinds) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sendParamFlag.insert(kinds.begin(), kinds.end());
 }
 
-std::set<EFpgaParamKind> COutputGroupBasePara::GetSendParamFlag() const {
+std::set<EFpgaParam> COutputGroupBasePara::GetSendParamFlag() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_sendParamFlag;
 }
 
-std::set<EFpgaParamKind> COutputGroupBasePara::TakeSendParamFlag() {
+std::set<EFpgaParam> COutputGroupBasePara::TakeSendParamFlag() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::set<EFpgaParamKind> out;
+    std::set<EFpgaParam> out;
     out.swap(m_sendParamFlag);
     return out;
 }
@@ -45,4 +45,14 @@ uint8_t COutputGroupBasePara::GetOGScreenType() const {
 void COutputGroupBasePara::SetOGScreenType(uint8_t type) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_screenType = type;
+}
+
+uint8_t COutputGroupBasePara::GetEnableLayout() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_enableLayout;
+}
+
+void COutputGroupBasePara::SetEnableLayout(uint8_t enable) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_enableLayout = enable;
 }

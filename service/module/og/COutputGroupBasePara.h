@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-using EFpgaParamKind = int32_t;
+#include "module/toFpgaFrame/EFpgaParam.h"
 
 // The group's base parameters: its name and screen type, the batch of changes a host opens on
 // the group and the FPGA parameter kinds its commands raised while the batch was open.
@@ -23,15 +23,19 @@ class COutputGroupBasePara {
     void SetBatchEnd(bool batchEnd);
     // Kinds raised inside a batch add up: a kind raised by an early command of the batch still
     // reaches the FPGA when the batch ends, whatever the later commands raised.
-    void SetSendParamFlag(std::set<EFpgaParamKind> kinds);
-    std::set<EFpgaParamKind> GetSendParamFlag() const;
+    void SetSendParamFlag(std::set<EFpgaParam> kinds);
+    std::set<EFpgaParam> GetSendParamFlag() const;
     // The pending kinds, leaving none behind (the batch has been sent).
-    std::set<EFpgaParamKind> TakeSendParamFlag();
+    std::set<EFpgaParam> TakeSendParamFlag();
+    // The group's receiving-card layout switch.
+    uint8_t GetEnableLayout() const;
+    void SetEnableLayout(uint8_t enable);
 
   private:
     mutable std::mutex m_mutex;
     std::string m_name;
     uint8_t m_screenType = kScreenTypeVideoOutput;
     bool m_batchEnd = true;
-    std::set<EFpgaParamKind> m_sendParamFlag;
+    uint8_t m_enableLayout = 0;
+    std::set<EFpgaParam> m_sendParamFlag;
 };

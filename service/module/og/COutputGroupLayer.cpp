@@ -1,5 +1,7 @@
 #include "module/og/COutputGroupLayer.h"
 
+#include <algorithm>
+
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
@@ -77,4 +79,18 @@ void COutputGroupLayer::ogTopLayerChange() {
 std::optional<uint8_t> COutputGroupLayer::getTopLayerIdx() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_topLayer;
+}
+
+std::vector<SBoard> COutputGroupLayer::getInputBoardKeysInLayerInfo() const {
+    std::vector<SBoard> out;
+    for (const auto& layer : getRawLayers()) {
+        if (layer.video.type == tagSOGLayerVideo::kTypeIpcLayer) {
+            continue;
+        }
+        SBoard key(layer.video.slot, layer.video.boardType);
+        if (std::find(out.begin(), out.end(), key) == out.end()) {
+            out.push_back(key);
+        }
+    }
+    return out;
 }

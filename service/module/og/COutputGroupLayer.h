@@ -44,6 +44,8 @@ class COutputGroupLayer {
     // All layers, valid or not.
     std::vector<tagSOGLayerInfo> getRawLayers() const;
     void setRawLayers(std::vector<tagSOGLayerInfo> layers);
+    // The input boards whose ports the layers show, each once, in layer order.
+    std::vector<SBoard> getInputBoardKeysInLayerInfo() const;
     COutputGroupIPC* getIpc() { return &m_ipc; }
 
     // A layer is valid while its source is in the chassis: the input port on an available input

@@ -23,7 +23,7 @@ void CGetEdidEvent::updateProcessInfo() {
     if (!helper->claimDeviceWorkStatus(EDeviceWorkStatus_EdidReadBack)) {
         return;
     }
-    CArmToFpgaFrame& fpga = CArmToFpgaFrame::getInstance();
+    CArmToFpgaFrame& fpga = *helper->getArmToFpgaFrame();
     fpga.getRcvPortCnt() = 0;
     uint16_t asked = 0;
     fpga.detectEDID(asked);

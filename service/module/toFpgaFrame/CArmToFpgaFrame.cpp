@@ -13,6 +13,12 @@
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
+#include "module/toFpgaFrame/CArmToFpgaPLLConfig.h"
+#include "module/toFpgaFrame/FpgaBoardLookup.h"
+#include "module/toFpgaFrame/FpgaRecord.h"
+#include "module/toFpgaFrame/videoExchange/CArmToFpgaVideoExchange.h"
+#include "module/og/COutputGroup.h"
+#include "module/subBoard/chip/CChipSimulator.h"
 #include "platform/ByteOrder.h"
 #include "runtime/app/CCenterManager.h"
 #include "runtime/common/CSingleton.h"
@@ -33,10 +39,113 @@ constexpr uint8_t kRawHeader[CArmToFpgaFrame::kLinkHeaderSize] = {0x30, 0x22, 0x
                                                                   0x22, 0x33, 0x44, 0x55, 0x66, 0x0A, 0x00};
 
 void logTag(const std::string& tag) {
-    spdlog::debug("CArmToFpgaFrame/{} ", tag);
+    CArmToFpgaFrame::log(tag);
 }
 
 }  // namespace
+
+// ---- record filling and board lookups ----
+
+tagSA2FCmdDeal fpgaRecord::prepare(uint8_t cmd, size_t len, uint8_t intervalMs) {
+    tagSA2FCmdDeal r;
+    r.data.assign(std::max(len, kCmd + 1), 0);
+    r.data[kMark] = kMarkValue;
+    r.data[kIntervalMs] = intervalMs;
+    r.data[kCmd] = cmd;
+    r.interval = CframeIntervalUs(static_cast<uint32_t>(intervalMs) * kUsPerMs);
+    bytes::putLE16(r.data.data() + kDataLen,
+                   static_cast<uint16_t>(r.data.size() - tagSA2FCmdDeal::kHeadSize));
+    return r;
+}
+
+void fpgaRecord::target(tagSA2FCmdDeal& record, uint16_t slot, ESubBoardID type, uint8_t chipIdx) {
+    record.slot = slot;
+    record.boardType = type;
+    record.chipIdx = CSubBoardSimulator::isUnsharedBandwidthBoardType(type) ? chipIdx : 0;
+    bytes::putLE16(record.data.data() + kSlot, slot);
+    record.data[kBoardType] = static_cast<uint8_t>(type);
+    record.data[kChipIdx] = chipIdx;
+}
+
+uint8_t fpgaRecord::groupIdx(const std::shared_ptr<COutputGroup>& og) {
+    return og != nullptr ? og->getOutputGroupIdx().getValue() : 0;
+}
+
+void fpgaRecord::group(tagSA2FCmdDeal& record, const std::shared_ptr<COutputGroup>& og) {
+    group(record, og != nullptr, groupIdx(og));
+}
+
+void fpgaRecord::group(tagSA2FCmdDeal& record, bool flag, uint8_t idx) {
+    record.data[kGroupFlag] = flag ? 1 : 0;
+    record.data[kGroupIdx] = flag ? idx : 0;
+}
+
+void fpgaRecord::resize(tagSA2FCmdDeal& record, size_t len) {
+    record.data.resize(len, 0);
+    bytes::putLE16(record.data.data() + kDataLen, static_cast<uint16_t>(len - tagSA2FCmdDeal::kHeadSize));
+}
+
+void fpgaRecord::append(SFrameWrapperList& out, const tagSA2FCmdDeal& record, const std::string& tag) {
+    if (auto frame = CArmToFpgaFrame::sendSFrameWrapper_ex(record, tag)) {
+        out.push_back(std::move(frame));
+    }
+}
+
+void fpgaRecord::appendAll(SFrameWrapperList& out, SFrameWrapperList more) {
+    out.splice(out.end(), more);
+}
+
+bool fpgaBoards::selectable(CSubBoardSimulator* board, bool checkAvailable) {
+    if (!checkAvailable || board->isBoardAvailable()) {
+        return true;
+    }
+    for (const auto& chip : board->getChipSimluators()) {
+        if (chip.second != nullptr && chip.second->getUpgradeCheckCrcIng()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CBackBoardSimulator* fpgaBoards::backBoard() {
+    auto backs = all<CBackBoardSimulator*>(true);
+    return backs.empty() ? nullptr : backs.front();
+}
+
+std::vector<SBoard> fpgaBoards::outputBoardKeys(const std::vector<std::shared_ptr<COutputGroup>>& groups) {
+    std::vector<SBoard> out;
+    for (const auto& og : groups) {
+        if (og == nullptr) {
+            continue;
+        }
+        for (const SBoard& key : og->getOutputPort()->getOutputBoardKeys()) {
+            out.push_back(key);
+        }
+    }
+    return out;
+}
+
+// ---- the one builder ----
+
+CArmToFpgaFrame::CArmToFpgaFrame(CDeviceSimulatorHelper* owner, const std::string& /*name*/)
+    : m_owner(owner) {
+    // A model that registers neither leaves them empty; their steps then add nothing.
+    m_pllConfig.reset(
+        CDifferenceTypeFactory::createDifferenceTypeObj<CArmToFpgaPLLConfig*>("CArmToFpgaPLLConfig"));
+    m_videoExchange.reset(
+        CDifferenceTypeFactory::createDifferenceTypeObj<CArmToFpgaVideoExchange*>("CArmToFpgaVideoExchange"));
+}
+
+CArmToFpgaFrame::~CArmToFpgaFrame() = default;
+
+void CArmToFpgaFrame::log(const std::string& text) {
+    spdlog::debug("CArmToFpgaFrame/{} ", text);
+}
+
+std::recursive_mutex& CArmToFpgaFrame::pushMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 tagSA2FCmdDeal tagSA2FCmdDeal::make(uint16_t slot, ESubBoardID boardType, uint8_t chipIdx, uint8_t intervalMs,
                                     const std::vector<uint8_t>& body) {
@@ -56,13 +165,14 @@ tagSA2FCmdDeal tagSA2FCmdDeal::make(uint16_t slot, ESubBoardID boardType, uint8_
     return r;
 }
 
-CArmToFpgaFrame& CArmToFpgaFrame::getInstance() {
-    static CArmToFpgaFrame frame;
-    return frame;
-}
-
 std::shared_ptr<SFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDeal& record,
                                                                      const std::string& tag) {
+    if (record.data.size() > tagSA2FCmdDeal::kMaxData) {
+        // A cut frame would carry a head whose length lies; the FPGA gets none at all.
+        spdlog::error("CArmToFpgaFrame::sendSFrameWrapper_ex {} len {} above {}, not sent", tag,
+                      record.data.size(), tagSA2FCmdDeal::kMaxData);
+        return nullptr;
+    }
     auto frame = std::make_shared<SFrameWrapper>();
     frame->slot = record.slot;
     frame->boardType = static_cast<uint8_t>(record.boardType);
@@ -71,7 +181,7 @@ std::shared_ptr<SFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA
             ? record.chipIdx
             : 0;
     frame->channelType = FrameChannelType_ATF_LAN;
-    const size_t len = std::min(record.data.size(), tagSA2FCmdDeal::kMaxData);
+    const size_t len = record.data.size();
     uint8_t* buf = frame->allocate(kLinkHeaderSize + std::max<size_t>(len, kLinkHeaderSize));
     std::copy(record.data.begin(), record.data.begin() + static_cast<std::ptrdiff_t>(len),
               buf + kLinkHeaderSize);
@@ -90,6 +200,9 @@ std::shared_ptr<SFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA
 
 void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDeal& record, const std::string& tag) {
     auto frame = sendSFrameWrapper_ex(record, tag);
+    if (frame == nullptr) {
+        return;
+    }
     if (record.data.size() > tagSA2FCmdDeal::kHeadSize &&
         record.data[tagSA2FCmdDeal::kHeadSize] == kCmdBoardInfoRequest) {
         CSingleton<CLibevent>::getInstance().sendData(frame);
@@ -103,11 +216,16 @@ std::shared_ptr<SFrameWrapper> CArmToFpgaFrame::sendSFrameWrapperSPI(const tagSA
                                                                      const std::string& tag) {
     static std::mutex spiMutex;
     std::lock_guard<std::mutex> lock(spiMutex);
+    if (record.data.size() > tagSA2FCmdDeal::kMaxData) {
+        spdlog::error("CArmToFpgaFrame::sendSFrameWrapperSPI {} len {} above {}, not sent", tag,
+                      record.data.size(), tagSA2FCmdDeal::kMaxData);
+        return nullptr;
+    }
     auto frame = std::make_shared<SFrameWrapper>();
     frame->slot = record.slot;
     frame->boardType = static_cast<uint8_t>(record.boardType);
     frame->channelType = FrameChannelType_ATF_SPI;
-    frame->assign(record.data.data(), std::min(record.data.size(), tagSA2FCmdDeal::kMaxData));
+    frame->assign(record.data.data(), record.data.size());
     frame->interval = record.interval;
     frame->priority = record.priority;
     frame->ctlType = record.ctlType;
@@ -121,6 +239,66 @@ void CArmToFpgaFrame::sendToLink(const std::shared_ptr<SFrameWrapper>& frame) {
     if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
         dm->setOutputFrame(frame);
     }
+}
+
+void CArmToFpgaFrame::sendNormalComposistSerialFrames(const SFrameWrapperList& frames) {
+    constexpr _eFrameCompositeType kNormalComposite = 0;
+    spdlog::info("{}, frames.size()={}", "sendNormalComposistSerialFrames", frames.size());
+    if (frames.empty()) {
+        return;
+    }
+    if (frames.size() == 1) {
+        sendToLink(frames.front());
+        return;
+    }
+    auto group = std::make_shared<COutputSerialFrame>(frames);
+    group->setCpFrameType(kNormalComposite);
+    sendOutputFrame(group);
+}
+
+void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& group) {
+    if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
+        dm->setOutputFrame(std::static_pointer_cast<COutputBaseFrame>(group));
+    }
+}
+
+SFrameWrapperList CArmToFpgaFrame::fiterSFrameWrapperList(SFrameWrapperList& frames, const SBoard& board) {
+    SFrameWrapperList out;
+    for (auto it = frames.begin(); it != frames.end();) {
+        if ((*it)->slot == board.slot && (*it)->boardType == static_cast<uint8_t>(board.boardType)) {
+            auto next = std::next(it);
+            out.splice(out.end(), frames, it);
+            it = next;
+        } else {
+            ++it;
+        }
+    }
+    return out;
+}
+
+SFrameWrapperList CArmToFpgaFrame::setDelayFrame_ex_Ms(CframeIntervalMs pause) {
+    auto frame = std::make_shared<SFrameWrapper>();
+    frame->channelType = FrameChannelType_ATF_LAN;
+    frame->isDelayFrame = 1;
+    frame->interval = CframeIntervalUs(pause.getValue() * fpgaRecord::kUsPerMs);
+    log("setDelayFrame_ex_Ms");
+    return {frame};
+}
+
+void CArmToFpgaFrame::sendFpgaDebugCmd(const uint8_t* data, uint16_t length) {
+    if (data == nullptr || length < kMinDebugFrame || length > tagSA2FCmdDeal::kMaxData) {
+        // Fewer bytes hold no slot, pause and board type; more do not fit one frame.
+        spdlog::error("CArmToFpgaFrame::sendFpgaDebugCmd length {} outside {}..{}, not sent", length,
+                      kMinDebugFrame, tagSA2FCmdDeal::kMaxData);
+        return;
+    }
+    tagSA2FCmdDeal record;
+    record.slot = bytes::getLE16(data + fpgaRecord::kSlot);
+    record.boardType = static_cast<ESubBoardID>(data[fpgaRecord::kBoardType]);
+    record.interval =
+        CframeIntervalUs(static_cast<uint32_t>(data[fpgaRecord::kIntervalMs]) * fpgaRecord::kUsPerMs);
+    record.data.assign(data, data + length);
+    sendSFrameWrapper(record, "sendFpgaDebugCmd");
 }
 
 namespace {
@@ -271,24 +449,6 @@ void CArmToFpgaFrame::A2FOpFlashAllSpeed(uint16_t slot, ESubBoardID boardType, u
     OpFlashAllSpeed(slot, boardType, key);
 }
 
-std::set<EFpgaParamKind>& CArmToFpgaFrame::getPowerOnParamFlag() {
-    static std::set<EFpgaParamKind> kinds;
-    return kinds;
-}
-
-void CArmToFpgaFrame::SetParamToFpga(const std::set<EFpgaParamKind>& kinds,
-                                     const std::vector<std::shared_ptr<COutputGroup>>& groups, bool powerOn) {
-    spdlog::info("{}::{}, outputGroups.size={}, bPowon={}", "CArmToFpgaFrame", "SetParamToFpga",
-                 groups.size(), powerOn);
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    m_sentParams.push_back({kinds, groups.size(), powerOn});
-}
-
-void CArmToFpgaFrame::recordPowerOn(SPowerOnSend send) {
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    m_powerOnSends.push_back(std::move(send));
-}
-
 void CArmToFpgaFrame::setInvalidFrame() {
     // The FPGA drops frames of the invalid type; a full burst of them flushes whatever partial
     // frame the raw link still holds before the power-on parameters follow.
@@ -308,36 +468,6 @@ void CArmToFpgaFrame::setInvalidFrame() {
             std::static_pointer_cast<COutputBaseFrame>(std::make_shared<COutputSerialFrame>(burst)));
     }
     logTag("setInvalidFrame");
-}
-
-void CArmToFpgaFrame::paramInitStartPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups) {
-    std::set<EFpgaParamKind> kinds = getPowerOnParamFlag();
-    kinds.insert(kLayerFrames);
-    SetParamToFpga(kinds, groups, true);
-    recordPowerOn({EPowerOnStep::StartPowerOn, groups.size(), {}});
-}
-
-void CArmToFpgaFrame::paramInitEndPowerOn(const std::vector<std::shared_ptr<COutputGroup>>& groups) {
-    recordPowerOn({EPowerOnStep::EndPowerOn, groups.size(), {}});
-    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-    CDualMachineHoStandby* standby = helper != nullptr ? helper->getDualMachineHoStandby() : nullptr;
-    if (standby != nullptr && standby->getFuncEnable() != 0) {
-        setDisableOutputPort();
-    }
-}
-
-void CArmToFpgaFrame::setDisableOutputPort() {
-    spdlog::info("CArmToFpgaFrame::setDisableOutputPort_ex(void)");
-    std::vector<SBoard> keys;
-    for (CSubBoardSimulator* board : subBoardDirectory::boards(true)) {
-        if (board->GetBoardSet() != EBoardSET_Output) {
-            continue;
-        }
-        spdlog::info("setDisableOutputPort_ex: slot={}", board->GetSlot());
-        keys.push_back(board->getBoardKey());
-    }
-    recordPowerOn({EPowerOnStep::DisableOutputPorts, 0, std::move(keys)});
-    logTag("setDisableOutputPort_ex");
 }
 
 void CArmToFpgaFrame::detectEDID(uint16_t& count) {

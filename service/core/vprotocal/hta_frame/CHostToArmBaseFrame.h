@@ -10,6 +10,7 @@
 
 #include "core/frame/CBaseFrame.h"
 #include "core/vprotocal/hta_frame/HostFrameHeader.h"
+#include "module/toFpgaFrame/EFpgaParam.h"
 
 // Status values of answers to the host.
 enum tagEReturnStatus : uint16_t {
@@ -22,9 +23,6 @@ enum tagEReturnStatus : uint16_t {
 
 // Text encoding of a frame's text fields.
 enum EncodeMode : uint8_t { EncodeMode_GBK = 0, EncodeMode_UTF8 = 1 };
-
-// Kinds of FPGA parameters a command touches; the FPGA frame builder gives the values meaning.
-using EFpgaParam = int32_t;
 
 // Base of every host command handler: reads the header and the device bitmap, decides whether
 // this device is addressed, checks (and deciphers) the enciphered commands, keeps the command

@@ -25,7 +25,7 @@ class CHostToArmFrame10 : public CHostToArmBaseFrame {
   public:
     // The kind for which the FPGA frame builder first recomputes the IP-camera layer layouts,
     // which span every group.
-    static constexpr EFpgaParam kIpcLayerLayoutKind = 72;
+    static constexpr EFpgaParam kIpcLayerLayoutKind = ipcLayerLayout;
 
     explicit CHostToArmFrame10(std::string className) : CHostToArmBaseFrame(std::move(className)) {}
     FrameList process() override { return CHostToArmBaseFrame::process(); }

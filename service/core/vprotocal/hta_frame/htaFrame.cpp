@@ -2,13 +2,19 @@
 
 #include "core/factory/CObjectFactory.h"
 #include "core/vprotocal/hta_frame/CHostToArmFrameGroups.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 
 void CHostToArmFrame10::SendParamToFpga(const std::shared_ptr<COutputGroup>& group,
                                         std::set<EFpgaParam>& kinds) {
-    CArmToFpgaFrame& builder = CArmToFpgaFrame::getInstance();
+    CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+    if (helper == nullptr) {
+        spdlog::warn("{}: no device data yet, nothing sent", "SendParamToFpga");
+        return;
+    }
+    CArmToFpgaFrame& builder = *helper->getArmToFpgaFrame();
     if (group && !group->getBasePara()->GetBatchEnd()) {
         group->getBasePara()->SetSendParamFlag(kinds);
         return;

@@ -13,6 +13,7 @@
 #include "module/base/upgrade/CUpgradeFileProcess.h"
 #include "module/monitor/CMonitoringData.h"
 #include "module/og/COutputGroup.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "runtime/common/CSingleton.h"
 #include "runtime/log/CLog.h"
 #include "utils/config/CConfigure.h"
@@ -46,6 +47,7 @@ CDeviceSimulatorHelper::CDeviceSimulatorHelper(CDeviceSimulator* device, const s
     m_basicData = std::make_unique<CBasicData>(this);
     // Before the start-up objects: they reach the output groups through this helper.
     m_ogManager = std::make_unique<COutputGroupManger>();
+    m_armToFpgaFrame = std::make_unique<CArmToFpgaFrame>(this, "CArmToFpgaFrame");
     initStartup();
     m_uDiskUpgrade = std::make_unique<CUpgradeFileProcess>();
     m_monitoringData = std::make_unique<CMonitoringData>(m_device);

@@ -46,6 +46,7 @@ class CijettySimulator;
 class CEventCreator;
 class CUpgradeFileProcess;
 class CDualMachineHoStandby;
+class CArmToFpgaFrame;
 class COutputGroupManger;
 struct tagSOGLayerVideo;
 struct SVibVideoMultiClip;
@@ -187,6 +188,8 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     CPowerModuleBase* getPowerModule() const { return m_powerModule.get(); }
     CijettySimulator* getIjettySimulator() const { return m_ijetty.get(); }
     CDualMachineHoStandby* getDualMachineHoStandby() const { return m_hotStandby.get(); }
+    // The one builder of ARM-to-FPGA parameter frames.
+    CArmToFpgaFrame* getArmToFpgaFrame() const { return m_armToFpgaFrame.get(); }
     // Start-up steps 1 to 3, once per one-second tick.
     void DetectFpgaBoardInfo();
     // The FPGA-side Ethernet interface "eth2" is up and running.
@@ -216,6 +219,7 @@ class CDeviceSimulatorHelper : public IFrame0AUpdate, public IBaseStoreParam, pu
     std::unique_ptr<CSecurityData> m_securityData;
     std::unique_ptr<CBasicData> m_basicData;
     std::unique_ptr<COutputGroupManger> m_ogManager;
+    std::unique_ptr<CArmToFpgaFrame> m_armToFpgaFrame;
     std::unique_ptr<CUpgradeFileProcess> m_uDiskUpgrade;
     std::unique_ptr<CMonitoringData> m_monitoringData;
     CSubBoardInfoChange m_subBoardInfoChange;

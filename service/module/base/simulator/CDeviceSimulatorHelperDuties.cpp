@@ -35,7 +35,6 @@ constexpr size_t kMacSize = 6;
 // Main-board variants whose chip information is read again every tick.
 const std::vector<uint8_t> kRereadPatternA = {0, 0, 1};
 const std::vector<uint8_t> kRereadPatternB = {0, 1, 1};
-constexpr EFpgaParamKind kLayerFrames = 34;
 // Display mode every preview output returns to on a factory reset.
 constexpr uint8_t kPreviewResetMode = 3;
 constexpr uint16_t kPreviewResetValue = 5;
@@ -193,9 +192,9 @@ void CDeviceSimulatorHelper::restorefactorysettings(int, int, int, int, int keep
     const auto list =
         groups != nullptr ? groups->getVectorOutputGroup() : std::vector<std::shared_ptr<COutputGroup>>{};
     CCentralCentrolWorker(ECentralControlCmdType_Reset, 0, tagSInterface{}).run();
-    std::set<EFpgaParamKind> kinds = CArmToFpgaFrame::getPowerOnParamFlag();
-    kinds.insert(kLayerFrames);
-    CArmToFpgaFrame::getInstance().SetParamToFpga(kinds, list, true);
+    FpgaParamSet kinds = CArmToFpgaFrame::getPowerOnParamFlag();
+    kinds.insert(ogOsdParam);
+    getArmToFpgaFrame()->SetParamToFpga(kinds, list, true);
     CA2FPreviewFrame::setEchoSample(std::vector<std::shared_ptr<COutputGroup>>(list), false);
     CAtpFrame::sendEchoLayout(false);
     if (groups != nullptr) {

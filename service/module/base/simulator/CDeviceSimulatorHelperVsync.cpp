@@ -20,7 +20,6 @@ namespace {
 
 // The kind for which the frame builder sends the groups' layer frames (the OSD pictures travel
 // in them).
-constexpr EFpgaParamKind kLayerFrames = 34;
 // Source type of a group that follows an input.
 constexpr uint8_t kVsyncFromInput = 0;
 // A real frame interval below this many milliseconds is reported as a faulty sync.
@@ -84,7 +83,7 @@ void CDeviceSimulatorHelper::DealVsyncChange() {
         return;
     }
     if (getOsdPowerOnDoneStatus()) {
-        CArmToFpgaFrame::getInstance().SetParamToFpga({kLayerFrames}, changed, false);
+        getArmToFpgaFrame()->SetParamToFpga({ogOsdParam}, changed, false);
     }
     // During start-up there is no upload thread yet and nothing to push to.
     for (const auto& group : changed) {
@@ -115,7 +114,7 @@ bool CDeviceSimulatorHelper::DealVsyncChange(const BP_EXTBoardOgSyncInfo& info) 
             spdlog::info("DealVsyncChange SOsdVideoTransactionFunc");
             if (group->getOsdVideo()->getEnableOsdVideoInfos().empty()) {
                 if (!group->getOsdPic()->getEnabledOsd(COutputGroupOsdSet::kTypePicture).empty()) {
-                    CArmToFpgaFrame::getInstance().SetParamToFpga({kLayerFrames}, {group}, false);
+                    getArmToFpgaFrame()->SetParamToFpga({ogOsdParam}, {group}, false);
                 }
             } else {
                 SOsdVideoTransactionFunc transaction;

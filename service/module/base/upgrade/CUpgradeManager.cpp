@@ -157,17 +157,21 @@ void CUpgradeManager::preAddUpgradeEvent() {
 bool CUpgradeManager::startAUpgradeThread() {
     std::lock_guard<std::mutex> lock(m_upgradeMutex);
     bool started = false;
-    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end() && !started; ++it) {
+    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end(); ++it) {
         auto& list = it->second;
         for (auto e = list.begin(); e != list.end(); ++e) {
             if (addUpgradeEventLocked(*e)) {
                 list.erase(e);
-                if (list.empty()) {
-                    m_tobeUpgradeMap.erase(it);
-                }
                 started = true;
                 break;
             }
+        }
+        if (started) {
+            // The emptied priority goes; the walk must not step on from an erased entry.
+            if (list.empty()) {
+                m_tobeUpgradeMap.erase(it);
+            }
+            break;
         }
     }
     if (!m_upgradeingList.empty() || !m_tobeUpgradeMap.empty()) {

@@ -48,3 +48,13 @@ uint8_t COutputGroupColor::getAutoBrightValue() const {
 void COutputGroupColor::paramChangeNotify(uint16_t, uint32_t) {
     ++m_notifies;
 }
+
+uint8_t COutputGroupColor::GetOGBitWidth() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bitWidth;
+}
+
+void COutputGroupColor::SetOGBitWidth(uint8_t width) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bitWidth = width;
+}

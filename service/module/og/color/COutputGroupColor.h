@@ -20,6 +20,9 @@ class COutputGroupColor {
     void SetOGAutoBrightEnable(uint8_t enable);
     uint8_t getAutoBrightEnable() const;
     uint8_t getAutoBrightValue() const;
+    // Output colour depth code: 0 8 bit, 1 10 bit, 2 12 bit.
+    uint8_t GetOGBitWidth() const;
+    void SetOGBitWidth(uint8_t width);
     // Pushes the group's colour parameters to the host.
     void paramChangeNotify(uint16_t ansHeaderType, uint32_t value);
     uint32_t getNotifyCount() const { return m_notifies.load(); }
@@ -30,5 +33,6 @@ class COutputGroupColor {
     uint8_t m_bright = 255;
     uint8_t m_autoEnable = 0;
     uint8_t m_autoValue = 0;
+    uint8_t m_bitWidth = 0;
     std::atomic<uint32_t> m_notifies{0};
 };

@@ -2,13 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 
 namespace {
 
 // The OSD windows travel in the group's layer frames.
-constexpr EFpgaParamKind kLayerFrames = 34;
 
 }  // namespace
 
@@ -53,7 +53,9 @@ void COutputGroupOsdVideo::addSendFpgaFunc(SOsdVideoTransactionFunc& func) {
             return;
         }
         group->getOsdVideo()->countSend();
-        CArmToFpgaFrame::getInstance().SetParamToFpga({kLayerFrames}, {group}, false);
+        if (CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current()) {
+            helper->getArmToFpgaFrame()->SetParamToFpga({ogOsdParam}, {group}, false);
+        }
     };
 }
 

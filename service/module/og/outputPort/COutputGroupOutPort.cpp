@@ -2,7 +2,23 @@
 
 #include <algorithm>
 
+#include "module/subBoard/IO/output/COutputBoardSimulator.h"
+#include "module/subBoard/IO/output/COutputPortSimulator.h"
 #include "module/subBoard/base/CSubBoardDirectory.h"
+
+namespace {
+COutputPortSimulator* areaPort(const tagSOGOutputPortArea& area) {
+    auto* board = dynamic_cast<CIOBoardSimluator*>(
+        subBoardDirectory::find(area.board.slot, area.board.boardType, false));
+    return board != nullptr ? board->getPortSimulator<COutputPortSimulator*>(area.portIdx) : nullptr;
+}
+
+void addOnce(std::vector<SBoard>& keys, const SBoard& key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        keys.push_back(key);
+    }
+}
+}  // namespace
 
 std::vector<tagSOGOutputPortArea> COutputGroupOutPort::getOutputPortAreas() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -10,8 +26,50 @@ std::vector<tagSOGOutputPortArea> COutputGroupOutPort::getOutputPortAreas() cons
 }
 
 void COutputGroupOutPort::setOutputPortAreas(std::vector<tagSOGOutputPortArea> areas) {
+    std::vector<tagSOGOutputPortArea> old;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_areas;
+        for (const auto& area : old) {
+            addOnce(m_lastBoards, area.board);
+        }
+        m_areas = areas;
+    }
+    // The board lookups take the device model's lock: not under ours.
+    for (const auto& area : old) {
+        if (COutputPortSimulator* port = areaPort(area)) {
+            port->setOutputGroupIdx(std::nullopt);
+        }
+    }
+    for (const auto& area : areas) {
+        if (COutputPortSimulator* port = areaPort(area)) {
+            port->setOutputGroupIdx(m_owner);
+            port->SetFobOrNobOutputPortArea({static_cast<int32_t>(area.rect.x),
+                                             static_cast<int32_t>(area.rect.y), area.rect.width,
+                                             area.rect.height});
+        }
+    }
+}
+
+std::vector<SBoard> COutputGroupOutPort::getLastOutputBoardKeys() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_areas = std::move(areas);
+    return m_lastBoards;
+}
+
+void COutputGroupOutPort::clearLastRemovePortAreas() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastBoards.clear();
+}
+
+std::set<COutputBoardSimulator*> COutputGroupOutPort::getOutputBoards() const {
+    std::set<COutputBoardSimulator*> out;
+    for (const auto& key : getOutputBoardKeys()) {
+        if (auto* board = dynamic_cast<COutputBoardSimulator*>(
+                subBoardDirectory::find(key.slot, key.boardType, true))) {
+            out.insert(board);
+        }
+    }
+    return out;
 }
 
 uint16_t COutputGroupOutPort::getOutputPortCnt() const {

@@ -17,3 +17,13 @@ void COutputGroupRealTimeParam::setBackupBoardFlags(const std::vector<bool>& fla
     std::lock_guard<std::mutex> lock(m_mutex);
     m_flags = flags;
 }
+
+tagSOGRealTimeParam COutputGroupRealTimeParam::GetOGRealTimeParam() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_param;
+}
+
+void COutputGroupRealTimeParam::SetOGRealTimeParam(const tagSOGRealTimeParam& param) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_param = param;
+}

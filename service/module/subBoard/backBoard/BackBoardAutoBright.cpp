@@ -9,7 +9,6 @@
 namespace {
 constexpr uint8_t kFreqMultMask = 0x0F;
 constexpr uint16_t kColourAnswerType = 61;
-constexpr EFpgaParamKind kParamBrightness = 23;
 constexpr double kBrightnessGamma = 2.5;
 constexpr float kFullScale = 255.0f;
 }  // namespace

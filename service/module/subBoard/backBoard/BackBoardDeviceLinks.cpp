@@ -3,6 +3,7 @@
 #include "core/factory/CObjectFactory.h"
 #include "core/message/CMessageCenter.h"
 #include "models/common/CDifferenceTypeFactory.h"
+#include "module/base/simulator/CDeviceSimulatorHelper.h"
 #include "module/og/COutputGroup.h"
 #include "module/slotConfig/CDeviceSlotConfig.h"
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
@@ -13,9 +14,7 @@
 
 // What the back board reaches of the rest of the device.
 
-namespace {
-constexpr EFpgaParamKind kParamBrightness = 23;
-}
+namespace {}
 
 void CBackBoardSimulator::applyOutputBackupMask(uint32_t mask, size_t bits) {
     CDeviceSlotConfig* cfg = slotConfig();
@@ -87,7 +86,9 @@ void CBackBoardSimulator::publishAutoFreqMultChange(uint8_t group) {
 }
 
 void CBackBoardSimulator::sendGroupBrightness(const std::shared_ptr<COutputGroup>& group) {
-    CArmToFpgaFrame::getInstance().SetParamToFpga({kParamBrightness}, {group}, false);
+    if (CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current()) {
+        helper->getArmToFpgaFrame()->SetParamToFpga({ogBrightnessParam}, {group}, false);
+    }
 }
 
 void CBackBoardSimulator::pushFanInfo() {

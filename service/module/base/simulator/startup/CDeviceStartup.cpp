@@ -134,8 +134,8 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
     init.bootManager = [h] { return h->getDeviceBootManger(); };
     init.setDeviceParamReady = [h](bool ready) { h->SetDeviceParamReady(ready ? 1 : 0); };
     init.waitConfigIPAddress = [] { return CNetWorkConfig::waitConfigIPAddress(); };
-    init.sendInvalidFrames = [] { CArmToFpgaFrame::getInstance().setInvalidFrame(); };
-    init.sendPowerOnParams = [] { CArmToFpgaFrame::getInstance().paramInitStartPowerOn(allOutputGroups()); };
+    init.sendInvalidFrames = [h] { h->getArmToFpgaFrame()->setInvalidFrame(); };
+    init.sendPowerOnParams = [h] { h->getArmToFpgaFrame()->paramInitStartPowerOn(allOutputGroups()); };
     init.audioAndCentralControlPowerOn = [] {
         CAudioWorker(EAudioCmdType_PowerOn, 0, tagSInterface{}).run();
         CCentralCentrolWorker(ECentralControlCmdType_PowerOn, 0, tagSInterface{}).run();
@@ -150,11 +150,11 @@ void deviceStartup::install(CDeviceSimulatorHelper& helper, CSelfCheckManager* s
         return standby != nullptr && standby->getFuncEnable() != 0;
     };
     init.initEvents = [] { return CParamInitWorker::initEvents(allOutputGroups(), nullptr); };
-    init.paramInitEndPowerOn = [] { CArmToFpgaFrame::getInstance().paramInitEndPowerOn(allOutputGroups()); };
+    init.paramInitEndPowerOn = [h] { h->getArmToFpgaFrame()->paramInitEndPowerOn(allOutputGroups()); };
     init.refreshOutputGroups = [] { refreshOutputGroups(); };
     init.outputGroupLayers = [] { return outputGroupLayers(); };
     init.layerSignal = [](const CParamInitWorker::SLayerSource& layer) { return layerSignal(layer); };
-    init.releaseOutputPorts = [] { CArmToFpgaFrame::getInstance().setDisableOutputPort(); };
+    init.releaseOutputPorts = [] { CArmToFpgaFrame::setDisableOutputPort(); };
     init.startThreadAfterLoadParam = [] {
         if (CThreadManager* threads = CCenterManager::getInstance().getThreadManager()) {
             threads->startThreadAfterLoadParam();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "module/subBoard/IO/output/COutputPortSimulator.h"
 
@@ -27,7 +28,19 @@ class CNetportSimulator : public COutputPortSimulator {
     bool SetPortInfo(const SFobNetportOrNobInfoData& info);
     // The record packed little-endian in the low five bytes (the flag byte in bits 24 to 31).
     uint64_t GetPortInfo() const;
+    uint8_t GetPortSpeed() const override;
+    // 1 when the port works as a backup port (bit 25 of the information word).
+    uint8_t GetBackup() const;
+
+    // The stored receiving-card layout record: two leading bytes, then the layout block.
+    static constexpr size_t kComplexLayoutSize = 1288;
+    static constexpr size_t kComplexLayoutBlockOffset = 2;
+    static constexpr size_t kComplexLayoutBlockSize = 1280;
+    std::vector<uint8_t> getComplexLayout() const;
+    // Keeps the first kComplexLayoutSize bytes, filling a shorter record with zeros.
+    void setComplexLayout(const std::vector<uint8_t>& record);
 
   private:
     SFobNetportOrNobInfoData m_info;
+    std::vector<uint8_t> m_complexLayout = std::vector<uint8_t>(kComplexLayoutSize, 0);
 };

@@ -1,10 +1,24 @@
 #pragma once
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "module/subBoard/IO/CIOBoardSimluator.h"
 
-// Output board model: the part the chassis boards reach.
+class COutputGroup;
+class COutputPortSimulator;
+
+// The rectangle of the group canvas that an output board covers.
+struct tagSBoardCanvas {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Output board model: the part the chassis boards and the FPGA frames reach.
 class COutputBoardSimulator : public CIOBoardSimluator {
   public:
     using CIOBoardSimluator::CIOBoardSimluator;
@@ -13,6 +27,23 @@ class COutputBoardSimulator : public CIOBoardSimluator {
     void setIsBackUpWork(bool backup) { m_backUpWork = backup; }
     bool getIsBackUpWork() const { return m_backUpWork.load(); }
 
+    // The output ports each FPGA chip of the board serves, chips ascending; empty for a board
+    // without FPGA chips. Card models with another wiring override it.
+    virtual std::map<SAllChipIdx, std::vector<COutputPortSimulator*>> GetPortWithChipIdx() const;
+
+    // The group of the first port that belongs to one; empty when none does.
+    std::shared_ptr<COutputGroup> getOutputGroup() const;
+    // The same over the groups the ports left last.
+    std::shared_ptr<COutputGroup> getLastOutputGroup() const;
+
+    tagSBoardCanvas getCanvasSize() const;
+    void setCanvasSize(const tagSBoardCanvas& canvas);
+    // As sent to the FPGA; the 3D eye canvases are combined by the 3D feature.
+    tagSBoardCanvas getCanvasSizeToFpga() const { return getCanvasSize(); }
+    tagSBoardCanvas getRealPixelLeftEyeCanvasSize() const { return getCanvasSize(); }
+
   private:
     std::atomic<bool> m_backUpWork{false};
+    mutable std::mutex m_canvasMutex;
+    tagSBoardCanvas m_canvas;
 };
