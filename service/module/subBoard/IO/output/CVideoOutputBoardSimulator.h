@@ -1,9 +1,51 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
 #include "module/subBoard/IO/output/COutputPortSimulator.h"
+
+// What the FPGA last read back from the display on a video output port: the timing summary of
+// its EDID and the first 256 EDID bytes.
+struct SReadBackEdidInfo {
+    static constexpr size_t kEdidBytes = 256;
+    // Bits of `flag`.
+    static constexpr uint16_t kColourDepthMask = 0x0003;
+    static constexpr uint16_t kSupportRgb = 0x0004;
+    static constexpr uint16_t kSupportYcc444 = 0x0008;
+    static constexpr uint16_t kSupportYcc422 = 0x0010;
+    static constexpr uint16_t kSupportYcc420 = 0x0020;
+    static constexpr uint16_t kKeptLow = 0x00C0;
+    static constexpr uint16_t kStandardShift = 8;
+    static constexpr uint16_t kStandardMask = 0x0700;
+    static constexpr uint16_t kNoExtension = 0x0800;
+    static constexpr uint16_t kReadBack = 0x1000;
+    static constexpr uint16_t kKeptHigh = 0xC000;
+
+    uint8_t isValid = 0;
+    uint8_t bContactLcd = 0;
+    uint16_t frameRate = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t flag = 0;
+    uint16_t HFrontPorch = 0;
+    uint16_t VFrontPorch = 0;
+    uint16_t HSyncWidth = 0;
+    uint16_t VSyncHeight = 0;
+    uint8_t HsyncPol = 0;
+    uint8_t VsyncPol = 0;
+    uint16_t HBackPorch = 0;
+    uint16_t VBackPorch = 0;
+    uint16_t HTotal = 0;
+    uint16_t VTotal = 0;
+    uint32_t pixelFreq = 0;
+    std::array<uint8_t, kEdidBytes> edid{};
+
+    bool operator==(const SReadBackEdidInfo& o) const;
+    bool operator!=(const SReadBackEdidInfo& o) const { return !(*this == o); }
+};
 
 // A port of a video output card (DVI, HDMI, HDBaseT, SDI).
 class CVideoOutputPortSimulator : public COutputPortSimulator {
@@ -15,8 +57,14 @@ class CVideoOutputPortSimulator : public COutputPortSimulator {
     uint8_t getPortSpeed() const { return m_speed.load(); }
     void setPortSpeed(uint8_t speed) { m_speed = speed; }
 
+    SReadBackEdidInfo getEdid() const;
+    // True when the record changed.
+    bool setEdid(const SReadBackEdidInfo& info);
+
   private:
     std::atomic<uint8_t> m_speed{0};
+    mutable std::mutex m_edidMutex;
+    SReadBackEdidInfo m_edid;
 };
 
 // A video output card; the card types derive from it.
