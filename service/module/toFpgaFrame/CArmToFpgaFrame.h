@@ -216,6 +216,7 @@ class CArmToFpgaFrame {
     // ---- builders filled by the input, timing, colour, effect and 3D frames ----
     // Each returns the frames of its boards; until its feature lands it builds none.
     static SFrameWrapperList setInputVideoEDID_ex(uint16_t slot, ESubBoardID type, uint8_t portIdx);
+    static void setInputVideoEDID(uint16_t slot, ESubBoardID type, uint8_t portIdx);
     static SFrameWrapperList setBalance_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setVideoPictureAdjust_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setGamutConversionCoefficient_ex(const std::vector<SBoard>& boards);

@@ -606,9 +606,6 @@ SFrameWrapperList CArmToFpgaFrameBatch::fillFrames() const {
 
 // ---- builders whose frames come with their features ----
 
-SFrameWrapperList CArmToFpgaFrame::setInputVideoEDID_ex(uint16_t, ESubBoardID, uint8_t) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setBalance_ex(uint16_t, ESubBoardID) {
     return {};
 }
@@ -636,9 +633,6 @@ SFrameWrapperList CArmToFpgaFrame::setOutputVideoBright_ex(uint16_t, ESubBoardID
 SFrameWrapperList CArmToFpgaFrame::setGrayRangeExtend_ex(uint16_t, ESubBoardID) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setInputVideo_ex(const std::vector<SBoard>&) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setFadeinFadeout(const std::vector<SBoard>&) {
     return {};
 }
@@ -658,12 +652,6 @@ SFrameWrapperList CArmToFpgaFrame::setCameraCorrect_ex(const std::vector<SBoard>
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setFreezeScreen_ex(const std::vector<SBoard>&, bool) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoTiming_ex(const std::vector<SBoard>&) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setFreqMultArea_ex(const std::vector<SBoard>&, uint8_t) {

@@ -23,6 +23,9 @@ class CInputPortSimulator : public CAbstractPortSimulator {
     CInputBoardSimulator* getInputBoardSimulator() const;
     bool getPortValid() const { return m_portValid; }
     void setPortValid(bool valid) { m_portValid = valid; }
+    // The host's switch for the port's picture.
+    bool getProtEnable() const { return m_enable; }
+    void setProtEnable(bool enable) { m_enable = enable; }
     // The port's video (none on a port that carries no picture).
     CVideoSource* getVideoSource() const { return m_videoSource.get(); }
     void setVideoSource(std::shared_ptr<CVideoSource> source) { m_videoSource = std::move(source); }
@@ -30,5 +33,6 @@ class CInputPortSimulator : public CAbstractPortSimulator {
   private:
     std::unique_ptr<CBaseInputSerdes> m_inSerdes;
     bool m_portValid = true;
+    bool m_enable = true;
     std::shared_ptr<CVideoSource> m_videoSource;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edid/VideoTiming.h"
 #include "module/subBoard/IO/input/CVideoSourceClip.h"
 
 // The video an input port carries: its signal information, its default name and its crops.
@@ -32,9 +33,20 @@ class CVideoSource {
     }
     CVideoSourceClip* getClipObj() { return &m_clips; }
 
+    // The EDID settings the input presents to its source.
+    tagSVibVideoEDID getVideoEDID() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_edid;
+    }
+    void setVideoEDID(const tagSVibVideoEDID& edid) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_edid = edid;
+    }
+
   private:
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_signalInfo;
     std::string m_defaultName;
+    tagSVibVideoEDID m_edid;
     CVideoSourceClip m_clips;
 };

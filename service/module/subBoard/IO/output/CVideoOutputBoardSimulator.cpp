@@ -24,3 +24,23 @@ bool CVideoOutputPortSimulator::setEdid(const SReadBackEdidInfo& info) {
     m_edid = info;
     return true;
 }
+
+tagSVibVideoEDID CVideoOutputBoardSimulator::getVideoEDID() const {
+    std::lock_guard<std::mutex> lock(m_videoMutex);
+    return m_videoEdid;
+}
+
+void CVideoOutputBoardSimulator::setVideoEDID(const tagSVibVideoEDID& edid) {
+    std::lock_guard<std::mutex> lock(m_videoMutex);
+    m_videoEdid = edid;
+}
+
+std::optional<uint8_t> CVideoOutputBoardSimulator::getCtrlVideoInterfacArmChip() const {
+    std::lock_guard<std::mutex> lock(m_videoMutex);
+    return m_armChip;
+}
+
+void CVideoOutputBoardSimulator::setCtrlVideoInterfacArmChip(std::optional<uint8_t> chipKey) {
+    std::lock_guard<std::mutex> lock(m_videoMutex);
+    m_armChip = chipKey;
+}

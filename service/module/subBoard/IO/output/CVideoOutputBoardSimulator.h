@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include <optional>
+
+#include "core/edid/VideoTiming.h"
 #include "module/subBoard/IO/output/COutputBoardSimulator.h"
 #include "module/subBoard/IO/output/COutputPortSimulator.h"
 
@@ -71,4 +74,16 @@ class CVideoOutputPortSimulator : public COutputPortSimulator {
 class CVideoOutputBoardSimulator : public COutputBoardSimulator {
   public:
     using COutputBoardSimulator::COutputBoardSimulator;
+
+    // The timing the board sends, as EDID settings.
+    tagSVibVideoEDID getVideoEDID() const;
+    void setVideoEDID(const tagSVibVideoEDID& edid);
+    // Key byte of the board's video-interface ARM chip, when it has one.
+    std::optional<uint8_t> getCtrlVideoInterfacArmChip() const;
+    void setCtrlVideoInterfacArmChip(std::optional<uint8_t> chipKey);
+
+  private:
+    mutable std::mutex m_videoMutex;
+    tagSVibVideoEDID m_videoEdid;
+    std::optional<uint8_t> m_armChip;
 };
