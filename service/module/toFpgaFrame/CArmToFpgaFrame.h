@@ -244,7 +244,12 @@ class CArmToFpgaFrame {
     static SFrameWrapperList sendHdbtRelateFrames_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setVsync_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setTagCoefficient_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setTagCoefficient_ex(OutputGroupList groups);
     static SFrameWrapperList setScalerParam_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setScalerParam_ex(OutputGroupList groups);
+    // The output boards have no layers any more (one frame per board).
+    static SFrameWrapperList deleteScalerParam_ex(const std::vector<SBoard>& boards);
+    static void deleteScalerParam(const std::vector<SBoard>& boards);
     static SFrameWrapperList setOutputLayerColor_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setColorKey_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setVirtualPixel_ex(const std::vector<SBoard>& boards);

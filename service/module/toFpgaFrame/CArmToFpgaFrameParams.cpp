@@ -472,13 +472,13 @@ SFrameWrapperList CArmToFpgaFrame::sendDisplayRelateFrames_ex(const FpgaParamSet
         appendAll(D, setOutputVideoTiming_ex(B));
         if (m_pllConfig) {
             appendAll(D, m_pllConfig->setPLLConfig_ex(B));
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_02());
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_02(B));
             if (P || m_pllConfig->GetIsChange()) {
                 appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_03(B));
                 m_pllConfig->SetIsChange(false);
             }
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_06());
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_05());
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_06(B));
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_05(B));
         }
         for (const SBoard& key : B) {
             if (P && (key.boardType == kHdbtOutputBoard || key.boardType == kHdbtInputBoard)) {
@@ -666,19 +666,7 @@ SFrameWrapperList CArmToFpgaFrame::set3DParam_ex(const std::vector<SBoard>&) {
 SFrameWrapperList CArmToFpgaFrame::setFreqMultParam_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setFiberOutputMode_ex(uint16_t, ESubBoardID) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::sendHdbtRelateFrames_ex(uint16_t, ESubBoardID) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setVsync_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setTagCoefficient_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setScalerParam_ex(const std::vector<SBoard>&) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setOutputLayerColor_ex(const std::vector<SBoard>&) {

@@ -48,3 +48,13 @@ void COutputBoardSimulator::setCanvasSize(const tagSBoardCanvas& canvas) {
     std::lock_guard<std::mutex> lock(m_canvasMutex);
     m_canvas = canvas;
 }
+
+std::vector<SSendToFpgaLayerInfo> COutputBoardSimulator::getLayerParamsForFpga() const {
+    std::lock_guard<std::mutex> lock(m_layerMutex);
+    return m_layers;
+}
+
+void COutputBoardSimulator::setLayerParamsForFpga(std::vector<SSendToFpgaLayerInfo> layers) {
+    std::lock_guard<std::mutex> lock(m_layerMutex);
+    m_layers = std::move(layers);
+}
