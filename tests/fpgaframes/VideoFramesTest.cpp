@@ -5,6 +5,7 @@
 #include "boards/FpgaStandIns.h"
 #include "boards/TestInputCard.h"
 #include "core/edid/EdidBuilder.h"
+#include "module/og/color/COutputGroupColor.h"
 #include "module/og/COutputGroupLayer.h"
 #include "platform/CommandRunner.h"
 
@@ -240,4 +241,89 @@ TEST_F(VideoFrames, InputVideoFramesForBoardsTheLayersShow) {
     frames = bytesOf(CArmToFpgaFrame::setInputVideo_ex({}));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(bytes::getLE16(dataOf(frames[0]).data() + 1), 0x1002);
+}
+
+TEST_F(VideoFrames, HdrFramesFollowTheGroupSetting) {
+    auto* fixed = chassis->add(new TypedVideoCard(0x1010, static_cast<ESubBoardID>(178), {0, 1}));
+    fixed->setVideoEDID(outputEdid(3840, 2160, 6000, 1));
+    auto* off = chassis->add(new TypedVideoCard(0x1011, static_cast<ESubBoardID>(161), {0}));
+    auto* net = chassis->add(new StandInNetCard(0x1012, {0, 1, 2}));
+    auto g1 = makeGroup(1, {{fixed->getBoardKey(), 0}});
+    auto g2 = makeGroup(2, {{off->getBoardKey(), 0}});
+    auto g3 = makeGroup(3, {{net->getBoardKey(), 0}});
+    tagSOGHDR h;
+    h.mode = tagSOGHDR::kModeFixed;
+    g1->getColor()->SetOGHdr(h);
+    auto frames = bytesOf(CArmToFpgaFrame::setOutputVideoHDR_ex({fixed->getBoardKey(), off->getBoardKey()}));
+    ASSERT_EQ(frames.size(), 2u);
+    const Bytes a = dataOf(frames[0]);
+    ASSERT_EQ(a.size(), 104u);
+    EXPECT_EQ(a[16], 0x30);
+    EXPECT_EQ(a[4], 1);
+    EXPECT_EQ(a[5], 1);
+    EXPECT_EQ(a[7], 3) << "two chips plus one";
+    EXPECT_EQ(a[40], 1);
+    EXPECT_EQ(a[41], 2);
+    EXPECT_EQ(a[42], 0x17);
+    EXPECT_EQ(a[43], 2);
+    EXPECT_EQ(a[51], 2);
+    EXPECT_EQ(Bytes(a.begin() + 52, a.begin() + 68), (Bytes{0x00, 0x00, 0x00, 0x3D, 0x9F, 0x24, 0xDA, 0x8A,
+                                                            0xB3, 0x1A, 0xEB, 0x09, 0x09, 0x3D, 0x47, 0x40}));
+    const Bytes b = dataOf(frames[1]);
+    EXPECT_EQ(b[4], 0);
+    EXPECT_TRUE(std::all_of(b.begin() + 17, b.end(), [](uint8_t v) { return v == 0; }));
+
+    // Following an input: its metadata; a sending board with three chips carries chip 4.
+    auto* input = chassis->add(new ChipInputCard(0x1001, static_cast<ESubBoardID>(33), {0}));
+    std::array<uint8_t, CVideoSource::kHdrInfoSize> info{};
+    for (size_t i = 0; i < info.size(); ++i) {
+        info[i] = static_cast<uint8_t>(i + 100);
+    }
+    input->ports[0]->getVideoSource()->SetHdrInfo(info);
+    h.mode = tagSOGHDR::kModeFollowSource;
+    h.slot = 0x1001;
+    h.boardType = 33;
+    h.videoIdx = 0;
+    g3->getColor()->SetOGHdr(h);
+    frames = bytesOf(CArmToFpgaFrame::setOutputVideoHDR_ex(OutputGroupList{g3}));
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes c = dataOf(frames[0]);
+    EXPECT_EQ(c[7], 4);
+    EXPECT_EQ(c[41], 135);
+    EXPECT_EQ(c[42], 101);
+    EXPECT_EQ(c[51], 107);
+    EXPECT_EQ(c[52], 109);
+    EXPECT_EQ(c[75], 132);
+    h.videoIdx = 5;
+    g3->getColor()->SetOGHdr(h);
+    EXPECT_TRUE(CArmToFpgaFrame::setOutputVideoHDR_ex({net->getBoardKey()}).empty()) << "no such source port";
+}
+
+TEST_F(VideoFrames, DeletedInputVideoKeepsOnlyPortsLayersStillShow) {
+    auto* card = chassis->add(new ChipInputCard(0x1001, static_cast<ESubBoardID>(33), {0, 1, 1}));
+    auto og = chassis->groups.createOutputGroup(SScreenGroupId(4));
+    tagSOGLayerInfo layer;
+    layer.video.slot = 0x1001;
+    layer.video.boardType = static_cast<ESubBoardID>(33);
+    layer.video.videoIdx = 2;
+    og->getLayer()->setRawLayers({layer});
+    auto frames = bytesOf(CArmToFpgaFrame::deleteInputVideo_ex({card->getBoardKey(), card->getBoardKey()}));
+    ASSERT_EQ(frames.size(), 2u);
+    const Bytes d = dataOf(frames[0]);
+    EXPECT_EQ(d[22], 0) << "enabled and valid, but in no layer";
+    EXPECT_EQ(d[26], 0);
+    EXPECT_EQ(d[30], 1);
+    og->getLayer()->setRawLayers({});
+    frames = bytesOf(CArmToFpgaFrame::deleteInputVideo_ex({card->getBoardKey()}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(dataOf(frames[1])[30], 0);
+    EXPECT_EQ(dataOf(frames[1])[7], 1);
+
+    CArmToFpgaFrame::resetErrCode(0x1001, static_cast<ESubBoardID>(33), 3);
+    const auto sent = drainFrames();
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes r = dataOf(sent[0]);
+    EXPECT_EQ(r[16], 0x3C);
+    EXPECT_EQ(r[7], 3);
+    EXPECT_EQ(bytes::getLE16(r.data() + 1), 0x1001);
 }

@@ -221,6 +221,12 @@ class CArmToFpgaFrame {
     static SFrameWrapperList setVideoPictureAdjust_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setGamutConversionCoefficient_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setOutputVideoHDR_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setOutputVideoHDR_ex(const OutputGroupList& groups);
+    // Input-video frames of the boards once their ports left layers; the plain form sends them.
+    static SFrameWrapperList deleteInputVideo_ex(const std::vector<SBoard>& boards);
+    static void deleteInputVideo(const std::vector<SBoard>& boards);
+    // Clears the error codes of the boards at that slot and type, chip `chipIdx`; sent at once.
+    static void resetErrCode(uint16_t slot, ESubBoardID type, uint8_t chipIdx);
     static SFrameWrapperList setInputVideoBright_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setNetportBright_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setSubBoardHdcpEnable_ex(uint16_t slot, ESubBoardID type);

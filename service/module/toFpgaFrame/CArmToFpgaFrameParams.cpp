@@ -615,9 +615,6 @@ SFrameWrapperList CArmToFpgaFrame::setVideoPictureAdjust_ex(uint16_t, ESubBoardI
 SFrameWrapperList CArmToFpgaFrame::setGamutConversionCoefficient_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const std::vector<SBoard>&) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setInputVideoBright_ex(uint16_t, ESubBoardID) {
     return {};
 }

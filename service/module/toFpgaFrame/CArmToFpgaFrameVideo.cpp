@@ -1,6 +1,8 @@
 // The video side of the boards: which input ports feed a picture, the EDIDs the inputs present,
 // and the timing and HDMI-transmitter settings of the video output boards.
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <set>
 
@@ -12,6 +14,8 @@
 #include "module/base/simulator/CSecurityData.h"
 #include "module/og/COutputGroup.h"
 #include "module/og/COutputGroupLayer.h"
+#include "module/og/color/COutputGroupColor.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/og/osd/COutputGroupOsdVideo.h"
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
@@ -154,6 +158,28 @@ void appendChipFanOut(SFrameWrapperList& out, tagSA2FCmdDeal& r, CVideoOutputBoa
         fpgaRecord::append(out, r, tag);
     }
 }
+
+// Output HDR frame.
+constexpr uint8_t kCmdHdr = 0x30;
+constexpr size_t kHdrLen = 104;
+constexpr size_t kHdrOn = 40;
+constexpr size_t kHdrEotf = 41;
+constexpr size_t kHdrPrimaries = 42;
+constexpr size_t kHdrSeventh = 51;
+constexpr size_t kHdrMetadata = 52;
+constexpr size_t kSourceEotf = 35;
+constexpr size_t kSourcePrimaries = 1;
+constexpr size_t kSourceSeventh = 7;
+constexpr size_t kSourceMetadata = 9;
+constexpr size_t kSourceMetadataLen = 24;
+constexpr uint8_t kFixedPrimaries[2] = {0x17, 0x02};
+constexpr uint8_t kFixedSeventh = 2;
+constexpr uint8_t kFixedMetadata[16] = {0x00, 0x00, 0x00, 0x3D, 0x9F, 0x24, 0xDA, 0x8A,
+                                        0xB3, 0x1A, 0xEB, 0x09, 0x09, 0x3D, 0x47, 0x40};
+
+// Error-code reset frame.
+constexpr uint8_t kCmdResetErr = 0x3C;
+constexpr size_t kResetErrLen = 25;
 
 bool largePictureMode(uint32_t area, uint16_t w) {
     const uint16_t depth = w & tagSVibVideoEDID::kColourDepthMask;
@@ -360,4 +386,171 @@ SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>
         appendChipFanOut(out, r, board, "setIT6615IOParam_ex");
     }
     return out;
+}
+
+namespace {
+
+// Byte 41 of a fixed-value HDR frame: the transmitter mode of the board's picture.
+uint8_t fixedHdrMode(CVideoOutputBoardSimulator* board) {
+    const tagSVibVideoEDID edid = board->getVideoEDID();
+    const uint16_t depth = edid.flags & tagSVibVideoEDID::kColourDepthMask;
+    switch (static_cast<uint8_t>(board->GetBoardType())) {
+        case 177:
+        case 178:
+            return largePictureMode(static_cast<uint32_t>(edid.width) * edid.height, edid.flags) ? 2 : 0;
+        case 164:
+        case 165:
+        case 166:
+            return depth != 0 ? 2 : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const std::vector<SBoard>& boards) {
+    constexpr uint8_t kHdbtOutType = 168;
+    SFrameWrapperList out;
+    for (COutputBoardSimulator* board : fpgaBoards::byKeys<COutputBoardSimulator*>(boards, true)) {
+        auto og = board->getOutputGroup();
+        if (og == nullptr) {
+            og = board->getLastOutputGroup();
+        }
+        if (og == nullptr) {
+            continue;
+        }
+        const tagSOGHDR h = og->getColor()->GetOGHdr();
+        auto* video = dynamic_cast<CVideoOutputBoardSimulator*>(board);
+        tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdHdr, kHdrLen);
+        uint8_t* d = r.data.data();
+        if (h.mode == tagSOGHDR::kModeFollowSource) {
+            auto* source = dynamic_cast<CInputBoardSimulator*>(
+                fpgaBoards::one<CSubBoardSimulator*>(h.slot, static_cast<ESubBoardID>(h.boardType), true));
+            auto* port =
+                source != nullptr ? source->getPortSimulator<CInputPortSimulator*>(h.videoIdx) : nullptr;
+            CVideoSource* vs = port != nullptr ? port->getVideoSource() : nullptr;
+            if (vs == nullptr) {
+                continue;
+            }
+            const auto info = vs->GetHdrInfo();
+            d[kHdrOn] = 1;
+            d[kHdrEotf] = info[kSourceEotf];
+            d[kHdrPrimaries] = info[kSourcePrimaries];
+            d[kHdrPrimaries + 1] = info[kSourcePrimaries + 1];
+            d[kHdrSeventh] = info[kSourceSeventh];
+            std::copy(info.begin() + kSourceMetadata, info.begin() + kSourceMetadata + kSourceMetadataLen,
+                      d + kHdrMetadata);
+        } else if (h.mode == tagSOGHDR::kModeFixed) {
+            if (!CSubBoardSimulator::isVideoOutputBoard(board->GetBoardType()) || video == nullptr) {
+                continue;
+            }
+            d[kHdrOn] = 1;
+            d[kHdrEotf] = fixedHdrMode(video);
+            d[kHdrPrimaries] = kFixedPrimaries[0];
+            d[kHdrPrimaries + 1] = kFixedPrimaries[1];
+            d[kHdrSeventh] = kFixedSeventh;
+            std::copy(std::begin(kFixedMetadata), std::end(kFixedMetadata), d + kHdrMetadata);
+            fpgaRecord::group(r, og);
+        } else if (h.mode != tagSOGHDR::kModeOff) {
+            continue;
+        }
+        uint8_t chip = static_cast<uint8_t>(board->GetPortWithChipIdx().size() + 1);
+        if (video != nullptr && CSubBoardSimulator::isVideoOutputBoard(board->GetBoardType())) {
+            if (auto arm = video->getCtrlVideoInterfacArmChip()) {
+                chip = *arm;
+            }
+        }
+        if (static_cast<uint8_t>(board->GetBoardType()) == kHdbtOutType) {
+            chip = 0;
+        }
+        fpgaRecord::target(r, board->GetSlotToFPGA(), board->GetBoardType(), chip);
+        fpgaRecord::append(out, r, "setOutputVideoHDR_ex");
+    }
+    log("setOutputVideoHDR_ex");
+    return out;
+}
+
+SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const OutputGroupList& groups) {
+    SFrameWrapperList out;
+    for (const auto& og : groups) {
+        if (og != nullptr) {
+            fpgaRecord::appendAll(out, setOutputVideoHDR_ex(og->getOutputPort()->getOutputBoardKeys()));
+        }
+    }
+    log("setOutputVideoHDR_ex");
+    return out;
+}
+
+SFrameWrapperList CArmToFpgaFrame::deleteInputVideo_ex(const std::vector<SBoard>& boards) {
+    const auto start = std::chrono::steady_clock::now();
+    // Boards in the order named, each once, with their ports marked as shown by no layer.
+    std::vector<std::pair<CInputBoardSimulator*, std::map<uint8_t, uint8_t>>> recorded;
+    for (const SBoard& key : boards) {
+        auto found = fpgaBoards::byKeys<CInputBoardSimulator*>({key}, true);
+        if (found.empty() || std::any_of(recorded.begin(), recorded.end(),
+                                         [&](const auto& r) { return r.first == found.front(); })) {
+            continue;
+        }
+        std::map<uint8_t, uint8_t> flags;
+        for (CInputPortSimulator* port : found.front()->getPortSimulators<CInputPortSimulator*>()) {
+            flags[port->GetPortIdxToBoard()] = 0;
+        }
+        recorded.emplace_back(found.front(), std::move(flags));
+    }
+    ISubBoardDirectory* device = subBoardDirectory::get();
+    COutputGroupManger* manager = device != nullptr ? device->outputGroups() : nullptr;
+    const OutputGroupList groups = manager != nullptr ? manager->getVectorOutputGroup() : OutputGroupList{};
+    for (auto& entry : recorded) {
+        CInputBoardSimulator* board = entry.first;
+        for (auto& flag : entry.second) {
+            for (const auto& og : groups) {
+                if (og != nullptr &&
+                    og->getLayer()->isInputPortInLayer(board->GetSlot(), board->GetBoardType(), flag.first)) {
+                    auto* port = board->getPortSimulator<CInputPortSimulator*>(flag.first);
+                    flag.second = port != nullptr && port->getPortValid() ? 1 : 0;
+                }
+            }
+        }
+    }
+    SFrameWrapperList out;
+    for (const auto& entry : recorded) {
+        CInputBoardSimulator* board = entry.first;
+        std::vector<uint8_t> flags(
+            static_cast<uint8_t>(board->getPortSimulators<CInputPortSimulator*>().size()), 0);
+        for (size_t i = 0; i < flags.size(); ++i) {
+            auto it = entry.second.find(static_cast<uint8_t>(i));
+            flags[i] = it != entry.second.end() ? it->second : 0;
+            spdlog::info("CArmToFpgaFrame::deleteInputVideo_ex slot{} board{} portIdx{} enable{}",
+                         board->GetSlot(), static_cast<int>(board->GetBoardType()), i, flags[i]);
+        }
+        appendInputVideo(out, board, flags, "deleteInputVideo_ex");
+    }
+    spdlog::info(
+        "CArmToFpgaFrame::deleteInputVideo_ex cost ms {} ",
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    return out;
+}
+
+void CArmToFpgaFrame::deleteInputVideo(const std::vector<SBoard>& boards) {
+    sendNormalComposistSerialFrames(deleteInputVideo_ex(boards));
+}
+
+void CArmToFpgaFrame::resetErrCode(uint16_t slot, ESubBoardID type, uint8_t chipIdx) {
+    std::vector<CSubBoardSimulator*> boards;
+    for (CSubBoardSimulator* b : fpgaBoards::all<CSubBoardSimulator*>(true)) {
+        const bool slotOk = slot == kAnySlot || b->GetSlot() == slot;
+        const bool typeOk = (slot == kAnySlot && type == ESubBoardID_None) || b->GetBoardType() == type;
+        if (slotOk && typeOk) {
+            boards.push_back(b);
+        }
+    }
+    spdlog::error("lst size = {}", boards.size());
+    for (CSubBoardSimulator* board : boards) {
+        tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdResetErr, kResetErrLen);
+        fpgaRecord::target(r, board->GetSlot(), board->GetBoardType(), chipIdx);
+        sendSFrameWrapper(r, "resetErrCode");
+    }
+    log("resetErrCode");
 }
