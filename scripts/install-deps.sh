@@ -11,7 +11,7 @@ PACKAGES=(
   libminizip-dev libarchive-dev libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg-dev
-  python3 python3-pytest jq unzip zip curl tshark imagemagick edid-decode
+  python3 python3-pytest jq unzip zip curl tshark imagemagick edid-decode libxml2-utils binutils
 )
 
 missing=()
