@@ -333,9 +333,36 @@ tagSVibVideoEDID tagSVibVideoEDID::fromBytes(const uint8_t* in) {
     return s;
 }
 
-bool VideoProcessorProtocolToEDIDProtocol(uint8_t productCode, uint8_t portType, uint8_t portIdx,
-                                          uint8_t edidInputType, const tagSVibVideoEDID* settings,
-                                          tagSEDIDProtocal* out) {
+namespace {
+
+// The refresh of the settings: the NTSC-style rates exactly in single precision; the _lcd form
+// always divides by 100.
+void requestRefresh(const tagSVibVideoEDID& s, float& refresh) {
+    if (s.refresh100 == kStored5994) {
+        refresh = kRate5994;
+    } else if (s.refresh100 == kStored2997) {
+        refresh = kRate2997;
+    } else {
+        refresh = static_cast<float>(s.refresh100) / 100.0f;
+    }
+}
+void requestRefresh(const tagSVibVideoEDID& s, double& refresh) {
+    refresh = static_cast<double>(s.refresh100) / 100.0;
+}
+
+void customClock(const tagSVibVideoEDID& s, float refresh, tagSBlankTiming& t) {
+    t.pixelClock =
+        saturateCast<uint32_t>(refresh * static_cast<float>(static_cast<uint32_t>(s.width) + t.hBlank) *
+                               static_cast<float>(static_cast<uint32_t>(s.height) + t.vBlank));
+}
+void customClock(const tagSVibVideoEDID& s, double refresh, tagSBlankTiming_lcd& t) {
+    t.pixelClock =
+        refresh * (static_cast<double>(s.width) + t.hBlank) * (static_cast<double>(s.height) + t.vBlank);
+}
+
+template <class Request>
+bool toEdidProtocol(const char* name, uint8_t productCode, uint8_t portType, uint8_t portIdx,
+                    uint8_t edidInputType, const tagSVibVideoEDID* settings, Request* out) {
     if (settings == nullptr || out == nullptr) {
         return false;
     }
@@ -344,113 +371,81 @@ bool VideoProcessorProtocolToEDIDProtocol(uint8_t productCode, uint8_t portType,
     out->hdmiLevel = edidInputTypeLevel(edidInputType, s.flags, out->extension);
     out->width = s.width;
     out->height = s.height;
-    if (s.refresh100 == kStored5994) {
-        out->refresh = kRate5994;
-    } else if (s.refresh100 == kStored2997) {
-        out->refresh = kRate2997;
-    } else {
-        out->refresh = static_cast<float>(s.refresh100) / 100.0f;
-    }
+    requestRefresh(s, out->refresh);
     out->standard = requestStandard(s, out->standard);
     out->bitWidth = requestBitWidth(s.flags);
     out->colourFlags = kInputColourFlags;
     out->productCode = productCode;
     out->portIdx = portIdx & 0x0F;
-    tagSBlankTiming& t = out->timing;
+    auto& t = out->timing;
     customBlanking(s, t);
     t.refresh = out->refresh;
-    t.pixelClock =
-        saturateCast<uint32_t>(out->refresh * static_cast<float>(static_cast<uint32_t>(s.width) + t.hBlank) *
-                               static_cast<float>(static_cast<uint32_t>(s.height) + t.vBlank));
+    customClock(s, out->refresh, t);
     spdlog::debug(
-        "VideoProcessorProtocolToEDIDProtocol: hBlank={}, hFrontPorch={}, hSync={}, vBlank={}, "
-        "vFrontPorch={}, vSync={}, pixelClk={}, polarity={}",
-        t.hBlank, t.hFrontPorch, t.hSync, t.vBlank, t.vFrontPorch, t.vSync, t.pixelClock, t.polarity);
+        "{}: hBlank={}, hFrontPorch={}, hSync={}, vBlank={}, vFrontPorch={}, vSync={}, pixelClk={}, "
+        "polarity={}",
+        name, t.hBlank, t.hFrontPorch, t.hSync, t.vBlank, t.vFrontPorch, t.vSync, t.pixelClock, t.polarity);
     return true;
+}
+
+}  // namespace
+
+bool VideoProcessorProtocolToEDIDProtocol(uint8_t productCode, uint8_t portType, uint8_t portIdx,
+                                          uint8_t edidInputType, const tagSVibVideoEDID* settings,
+                                          tagSEDIDProtocal* out) {
+    return toEdidProtocol("VideoProcessorProtocolToEDIDProtocol", productCode, portType, portIdx,
+                          edidInputType, settings, out);
 }
 
 bool VideoProcessorProtocolToEDIDProtocol_lcd(uint8_t productCode, uint8_t portType, uint8_t portIdx,
                                               uint8_t edidInputType, const tagSVibVideoEDID* settings,
                                               tagSEDIDProtocal_lcd* out) {
-    if (settings == nullptr || out == nullptr) {
-        return false;
-    }
-    const tagSVibVideoEDID& s = *settings;
-    out->inputType = requestInputType(portType);
-    out->hdmiLevel = edidInputTypeLevel(edidInputType, s.flags, out->extension);
-    out->width = s.width;
-    out->height = s.height;
-    out->refresh = static_cast<double>(s.refresh100) / 100.0;
-    out->standard = requestStandard(s, out->standard);
-    out->bitWidth = requestBitWidth(s.flags);
-    out->colourFlags = kInputColourFlags;
-    out->productCode = productCode;
-    out->portIdx = portIdx & 0x0F;
-    tagSBlankTiming_lcd& t = out->timing;
-    customBlanking(s, t);
-    t.refresh = out->refresh;
-    t.pixelClock =
-        out->refresh * (static_cast<double>(s.width) + t.hBlank) * (static_cast<double>(s.height) + t.vBlank);
-    spdlog::debug(
-        "VideoProcessorProtocolToEDIDProtocol_lcd: hBlank={}, hFrontPorch={}, hSync={}, vBlank={}, "
-        "vFrontPorch={}, vSync={}, pixelClk={}, polarity={}",
-        t.hBlank, t.hFrontPorch, t.hSync, t.vBlank, t.vFrontPorch, t.vSync, t.pixelClock, t.polarity);
-    return true;
+    return toEdidProtocol("VideoProcessorProtocolToEDIDProtocol_lcd", productCode, portType, portIdx,
+                          edidInputType, settings, out);
 }
 
-void CalVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
-                    const tagSVibVideoEDID* settings, tagSBlankTiming* out) {
+namespace {
+
+// The stored-EDID timing: plain with the integer refresh of the integer clock, _lcd exact.
+void storedTiming(const tagSVibVideoEDID& s, tagSBlankTiming& t) {
+    uint32_t hTotal = 0;
+    uint32_t vTotal = 0;
+    const uint64_t clock = decodeStoredDescriptor(s, t, hTotal, vTotal);
+    t.pixelClock = static_cast<uint32_t>(clock);
+    const uint64_t total = static_cast<uint64_t>(hTotal) * vTotal;
+    // A descriptor with a zero total (no timing) gives refresh 0, not a division fault.
+    t.refresh = total == 0 ? 0.0f : static_cast<float>(clock / total);
+}
+void storedTiming(const tagSVibVideoEDID& s, tagSBlankTiming_lcd& t) {
+    uint32_t hTotal = 0;
+    uint32_t vTotal = 0;
+    const uint64_t clock = decodeStoredDescriptor(s, t, hTotal, vTotal);
+    t.pixelClock = static_cast<double>(clock);
+    const double total = static_cast<double>(hTotal) * vTotal;
+    t.refresh = total == 0 ? 0.0 : static_cast<double>(clock) / total;
+}
+
+void toRequest(uint8_t portType, uint8_t portIdx, uint8_t edidInputType, const tagSVibVideoEDID* s,
+               tagSEDIDProtocal* r) {
+    VideoProcessorProtocolToEDIDProtocol(kServiceEdidProductCode, portType, portIdx, edidInputType, s, r);
+}
+void toRequest(uint8_t portType, uint8_t portIdx, uint8_t edidInputType, const tagSVibVideoEDID* s,
+               tagSEDIDProtocal_lcd* r) {
+    VideoProcessorProtocolToEDIDProtocol_lcd(kServiceEdidProductCode, portType, portIdx, edidInputType, s, r);
+}
+
+template <class Request, class Timing>
+void calVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
+                    const tagSVibVideoEDID* settings, Timing* out) {
     if (settings == nullptr || out == nullptr) {
         return;
     }
     const tagSVibVideoEDID& s = *settings;
     if (s.storedEdid()) {
-        uint32_t hTotal = 0;
-        uint32_t vTotal = 0;
-        const uint64_t clock = decodeStoredDescriptor(s, *out, hTotal, vTotal);
-        out->pixelClock = static_cast<uint32_t>(clock);
-        const uint64_t total = static_cast<uint64_t>(hTotal) * vTotal;
-        // A descriptor with a zero total (no timing) gives refresh 0, not a division fault.
-        out->refresh = total == 0 ? 0.0f : static_cast<float>(clock / total);
+        storedTiming(s, *out);
     } else {
-        tagSEDIDProtocal request;
-        VideoProcessorProtocolToEDIDProtocol(kServiceEdidProductCode, portType, portIdx, edidInputType,
-                                             settings, &request);
-        if (request.standard == ECalTiming_Custom) {
-            *out = request.timing;
-        } else {
-            CalculateDetailTiming(s.width, s.height, request.refresh, request.standard, request.bitWidth,
-                                  out);
-            out->width = s.width;
-            out->height = s.height;
-            out->refresh = request.refresh;
-        }
-    }
-    const uint32_t area = static_cast<uint32_t>(out->width) * out->height;
-    if (quadPixelPort(portType, area)) {
-        out->pixelClock >>= 2;
-    } else if (dualPixelPort(portType, area)) {
-        out->pixelClock /= 2;
-    }
-}
-
-void CalVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
-                    const tagSVibVideoEDID* settings, tagSBlankTiming_lcd* out) {
-    if (settings == nullptr || out == nullptr) {
-        return;
-    }
-    const tagSVibVideoEDID& s = *settings;
-    if (s.storedEdid()) {
-        uint32_t hTotal = 0;
-        uint32_t vTotal = 0;
-        const uint64_t clock = decodeStoredDescriptor(s, *out, hTotal, vTotal);
-        out->pixelClock = static_cast<double>(clock);
-        const double total = static_cast<double>(hTotal) * vTotal;
-        out->refresh = total == 0 ? 0.0 : static_cast<double>(clock) / total;
-    } else {
-        tagSEDIDProtocal_lcd request;
-        VideoProcessorProtocolToEDIDProtocol_lcd(kServiceEdidProductCode, portType, portIdx, edidInputType,
-                                                 settings, &request);
+        Request request;
+        toRequest(portType, portIdx, edidInputType, settings, &request);
         if (request.standard == ECalTiming_Custom) {
             *out = request.timing;
         } else {
@@ -469,6 +464,48 @@ void CalVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
     }
 }
 
+// The clock of a table row: single precision and truncated, or exact in whole hundredths.
+void rowClock(float refresh, uint32_t hTotal, uint32_t vTotal, tagSBlankTiming* out) {
+    out->pixelClock =
+        saturateCast<uint32_t>(refresh * static_cast<float>(hTotal) * static_cast<float>(vTotal));
+}
+void rowClock(double refresh, uint32_t hTotal, uint32_t vTotal, tagSBlankTiming_lcd* out) {
+    out->pixelClock = lcdClock(hTotal, refresh, vTotal);
+}
+
+template <class Rate, class Timing>
+void calculateDetailTiming(uint16_t width, uint16_t height, Rate refresh, uint32_t standard, Timing* out) {
+    if (out == nullptr) {
+        return;
+    }
+    int id = -1;
+    if (standard == ECalTiming_Table) {
+        MatchTimingID(width, height, saturateCast<int>(refresh), &id);
+    }
+    if (id >= 0) {
+        applyRow(kTimingData[id], out);
+        rowClock(refresh, static_cast<uint32_t>(width) + out->hBlank,
+                 static_cast<uint32_t>(height) + out->vBlank, out);
+    } else {
+        const bool reduced = standard == ECalTiming_CvtReduced || standard == ECalTiming_Table;
+        CalCVTtiming(width, height, refresh, 0, reduced ? 1 : 0, 0, out);
+    }
+    logDetail(width, height, refresh, standard, id, out->hBlank, out->hFrontPorch, out->hSync, out->vBlank,
+              out->vFrontPorch, out->vSync, out->polarity, out->pixelClock);
+}
+
+}  // namespace
+
+void CalVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
+                    const tagSVibVideoEDID* settings, tagSBlankTiming* out) {
+    calVideoTiming<tagSEDIDProtocal>(portType, portIdx, edidInputType, settings, out);
+}
+
+void CalVideoTiming(uint8_t portType, uint8_t portIdx, uint8_t edidInputType,
+                    const tagSVibVideoEDID* settings, tagSBlankTiming_lcd* out) {
+    calVideoTiming<tagSEDIDProtocal_lcd>(portType, portIdx, edidInputType, settings, out);
+}
+
 void MatchTimingID(uint16_t width, uint16_t height, int refresh, int* id) {
     if (id == nullptr) {
         return;
@@ -483,45 +520,12 @@ void MatchTimingID(uint16_t width, uint16_t height, int refresh, int* id) {
 
 void CalculateDetailTiming(uint16_t width, uint16_t height, float refresh, uint32_t standard,
                            uint32_t /*bitWidth*/, tagSBlankTiming* out) {
-    if (out == nullptr) {
-        return;
-    }
-    int id = -1;
-    if (standard == ECalTiming_Table) {
-        MatchTimingID(width, height, saturateCast<int>(refresh), &id);
-    }
-    if (id >= 0) {
-        applyRow(kTimingData[id], out);
-        out->pixelClock =
-            saturateCast<uint32_t>(refresh * static_cast<float>(static_cast<uint32_t>(width) + out->hBlank) *
-                                   static_cast<float>(static_cast<uint32_t>(height) + out->vBlank));
-    } else {
-        const bool reduced = standard == ECalTiming_CvtReduced || standard == ECalTiming_Table;
-        CalCVTtiming(width, height, refresh, 0, reduced ? 1 : 0, 0, out);
-    }
-    logDetail(width, height, refresh, standard, id, out->hBlank, out->hFrontPorch, out->hSync, out->vBlank,
-              out->vFrontPorch, out->vSync, out->polarity, out->pixelClock);
+    calculateDetailTiming(width, height, refresh, standard, out);
 }
 
 void CalculateDetailTiming(uint16_t width, uint16_t height, double refresh, uint32_t standard,
                            uint32_t /*bitWidth*/, tagSBlankTiming_lcd* out) {
-    if (out == nullptr) {
-        return;
-    }
-    int id = -1;
-    if (standard == ECalTiming_Table) {
-        MatchTimingID(width, height, saturateCast<int>(refresh), &id);
-    }
-    if (id >= 0) {
-        applyRow(kTimingData[id], out);
-        out->pixelClock = lcdClock(static_cast<uint32_t>(width) + out->hBlank, refresh,
-                                   static_cast<uint32_t>(height) + out->vBlank);
-    } else {
-        const bool reduced = standard == ECalTiming_CvtReduced || standard == ECalTiming_Table;
-        CalCVTtiming(width, height, refresh, 0, reduced ? 1 : 0, 0, out);
-    }
-    logDetail(width, height, refresh, standard, id, out->hBlank, out->hFrontPorch, out->hSync, out->vBlank,
-              out->vFrontPorch, out->vSync, out->polarity, out->pixelClock);
+    calculateDetailTiming(width, height, refresh, standard, out);
 }
 
 void CalCVTtiming(uint16_t width, uint16_t height, float refresh, int /*interlaced*/, int reducedBlanking,

@@ -213,6 +213,30 @@ double boardPixelClock(CVideoOutputBoardSimulator* board, COutputPortSimulator* 
     return clock;
 }
 
+// The HDBaseT output board at the slot with its video-port group; null (logged at `level`) when
+// either is missing or the group is of another screen type.
+CVideoOutputBoardSimulator* hdbtBoard(uint16_t slot, ESubBoardID boardType, bool availableOnly,
+                                      spdlog::level::level_enum level, std::shared_ptr<COutputGroup>& og) {
+    auto* board = fpgaBoards::one<CVideoOutputBoardSimulator*>(slot, boardType, availableOnly);
+    if (board == nullptr) {
+        spdlog::log(level, "HDBTBoard is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
+                    static_cast<int>(boardType));
+        return nullptr;
+    }
+    og = board->getOutputGroup();
+    if (og == nullptr) {
+        spdlog::log(level, "pOG is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
+                    static_cast<int>(boardType));
+        return nullptr;
+    }
+    if (screenType(og) != kScreenTypeVideoPort) {
+        spdlog::debug("HDBaseT board of screen type {}, line:{} slot:{}, boardType:{}", screenType(og),
+                      __LINE__, slot, static_cast<int>(boardType));
+        return nullptr;
+    }
+    return board;
+}
+
 }  // namespace
 
 CArmToFpgaPLLConfig::CArmToFpgaPLLConfig(EDeviceID id, std::string className)
@@ -232,6 +256,26 @@ const std::array<uint8_t, CArmToFpgaPLLConfig::kRegisterImageSize>&
 CArmToFpgaPLLConfig::registersVardunaOut() {
     static const auto image = vardunaOutImage();
     return image;
+}
+
+std::shared_ptr<COutputGroup> CArmToFpgaPLLConfig::servingGroup(
+    const std::vector<CVideoOutputBoardSimulator*>& boards, SI5345ChipIdx chip, bool videoScreenOnly,
+    bool inputReferenceOnly) {
+    for (auto* board : boards) {
+        auto og = board->getOutputGroup();
+        if (og == nullptr || GetSI5345ChipIdx({board->getBoardKey()}).count(chip) == 0) {
+            continue;
+        }
+        if (videoScreenOnly && screenType(og) != kScreenTypeVideoPort) {
+            continue;
+        }
+        const uint8_t mode = vsyncOf(og).sourceType;
+        if (inputReferenceOnly && mode != kVsyncFollowInput && mode != kVsyncGenlock) {
+            continue;
+        }
+        return og;
+    }
+    return nullptr;
 }
 
 SI5345ChipStatus CArmToFpgaPLLConfig::GetSI5345ChipStatus(SI5345ChipIdx idx) const {
@@ -295,11 +339,7 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_02(const std
         r.data[kRefOn1] = 1;
         r.data[kRefOn2] = 1;
         r.data[kRefOn3] = 1;
-        for (auto* board : video) {
-            auto og = board->getOutputGroup();
-            if (og == nullptr || GetSI5345ChipIdx({board->getBoardKey()}).count(chip) == 0) {
-                continue;
-            }
+        if (const auto og = servingGroup(video, chip, false, false)) {
             const tagSOGVsyncInfo v = vsyncOf(og);
             if (v.sourceType == kVsyncFollowInput) {
                 r.data[kRefSource] = v.boardType == kMainBoardType      ? kRefFromMainBoard
@@ -310,7 +350,6 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_02(const std
             } else {
                 r.data[kRefSource] = v.sourceType == kVsyncInternal ? kRefInternal : kRefExternal;
             }
-            break;
         }
         fpgaRecord::append(out, r, "setPLLConfig_ex_trellan_5345_02");
     }
@@ -327,17 +366,9 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_03(const std
     }
     SFrameWrapperList out;
     for (SI5345ChipIdx chip : GetSI5345ChipIdx(boards)) {
-        bool input = false;
-        for (auto* board : video) {
-            auto og = board->getOutputGroup();
-            if (og == nullptr || screenType(og) != kScreenTypeVideoPort ||
-                GetSI5345ChipIdx({board->getBoardKey()}).count(chip) == 0) {
-                continue;
-            }
-            const uint8_t mode = vsyncOf(og).sourceType;
-            input = mode == kVsyncFollowInput || mode == kVsyncGenlock;
-            break;
-        }
+        const auto og = servingGroup(video, chip, true, false);
+        const uint8_t mode = og != nullptr ? vsyncOf(og).sourceType : kVsyncInternal;
+        const bool input = og != nullptr && (mode == kVsyncFollowInput || mode == kVsyncGenlock);
         tagSA2FCmdDeal r = backBoardRecord(kSubImage, kImageLen, chip);
         putImage(r, input ? kInputImage.data() : kDefaultImage.data());
         SetSI5345ChipStatus(chip, input ? kStatusInput : kStatusDefault);
@@ -452,32 +483,20 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_06(const std
         // Each chip's line rate is found for that chip alone.
         bool found = false;
         uint64_t lineRate = kInitialLineRate;
-        for (auto* board : video) {
-            auto og = board->getOutputGroup();
-            if (og == nullptr || screenType(og) != kScreenTypeVideoPort ||
-                GetSI5345ChipIdx({board->getBoardKey()}).count(chip) == 0) {
-                continue;
-            }
-            const uint8_t mode = vsyncOf(og).sourceType;
-            if (mode == kVsyncGenlock) {
-                CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
-                if (helper == nullptr || helper->getBasicData() == nullptr) {
-                    break;
-                }
+        const auto og = servingGroup(video, chip, true, true);
+        if (og != nullptr && vsyncOf(og).sourceType == kVsyncGenlock) {
+            CDeviceSimulatorHelper* helper = CDeviceSimulatorHelper::current();
+            if (helper != nullptr && helper->getBasicData() != nullptr) {
                 const tagSGenlockInfo g = helper->getBasicData()->GetGenlockInfo();
                 spdlog::debug("setPLLConfig_ex_trellan_5345_06 genlock lines {} rate {}", g.value,
                               g.frequency);
                 lineRate = static_cast<uint64_t>(g.value) *
                            static_cast<uint64_t>(std::max(0.0f, std::trunc(g.frequency)));
                 found = true;
-                break;
-            }
-            if (mode == kVsyncFollowInput) {
-                // \todo the line rate of the input the group follows (its video source's total
-                // lines and frame rate) once the input signal record carries them.
-                break;
             }
         }
+        // \todo a group that follows an input takes that input's line rate (its video source's
+        // total lines and frame rate) once the input signal record carries them.
         if (!found || lineRate == 0) {
             continue;
         }
@@ -526,20 +545,8 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_06(const std
 
 SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_03_hdbt(uint16_t slot,
                                                                             ESubBoardID boardType) {
-    auto* board = fpgaBoards::one<CVideoOutputBoardSimulator*>(slot, boardType, true);
-    if (board == nullptr) {
-        spdlog::info("HDBTBoard is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
-                     static_cast<int>(boardType));
-        return {};
-    }
-    auto og = board->getOutputGroup();
-    if (og == nullptr) {
-        spdlog::info("pOG is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
-                     static_cast<int>(boardType));
-        return {};
-    }
-    if (screenType(og) != kScreenTypeVideoPort) {
-        spdlog::debug("setPLLConfig_ex_trellan_5345_03_hdbt screen type {} slot:{}", screenType(og), slot);
+    std::shared_ptr<COutputGroup> og;
+    if (hdbtBoard(slot, boardType, true, spdlog::level::info, og) == nullptr) {
         return {};
     }
     tagSA2FCmdDeal r = pllRecord(kSubImage, kImageLen, slot, boardType, 0);
@@ -553,21 +560,9 @@ SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_03_hdbt(uint
 
 SFrameWrapperList CArmToFpgaPLLConfig::setPLLConfig_ex_trellan_5345_05_hdbt(uint16_t slot,
                                                                             ESubBoardID boardType) {
-    auto* board = fpgaBoards::one<CVideoOutputBoardSimulator*>(slot, boardType, false);
+    std::shared_ptr<COutputGroup> og;
+    CVideoOutputBoardSimulator* board = hdbtBoard(slot, boardType, false, spdlog::level::debug, og);
     if (board == nullptr) {
-        spdlog::debug("HDBTBoard is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
-                      static_cast<int>(boardType));
-        return {};
-    }
-    auto og = board->getOutputGroup();
-    if (og == nullptr) {
-        spdlog::debug("pOG is nullptr, line:{} slot:{}, boardType:{}", __LINE__, slot,
-                      static_cast<int>(boardType));
-        return {};
-    }
-    if (screenType(og) != kScreenTypeVideoPort) {
-        spdlog::debug("setPLLConfig_ex_trellan_5345_05_hdbt screen type, line:{} slot:{}, boardType:{}",
-                      __LINE__, slot, static_cast<int>(boardType));
         return {};
     }
     if (fpgaBoards::backBoard() == nullptr) {

@@ -14,6 +14,7 @@
 #include "module/toFpgaFrame/FpgaFrameList.h"
 
 class COutputGroup;
+class CVideoOutputBoardSimulator;
 
 using SI5345ChipIdx = int8_t;
 using SI5345ChipStatus = uint8_t;
@@ -79,6 +80,12 @@ class CArmToFpgaPLLConfig : public IDifferenceTypeItem {
     static const std::array<uint8_t, kRegisterImageSize>& registersVardunaOut();
 
   private:
+    // The group of the first board (list order) that serves the chip: of video-port screen type
+    // when asked, with a vsync that follows an input or genlock when asked.
+    std::shared_ptr<COutputGroup> servingGroup(const std::vector<CVideoOutputBoardSimulator*>& boards,
+                                               SI5345ChipIdx chip, bool videoScreenOnly,
+                                               bool inputReferenceOnly);
+
     std::atomic<bool> m_isChange{false};
     std::map<SI5345ChipIdx, SI5345ChipStatus> m_chipStatus;
     uint32_t m_chipCount = 2;
