@@ -3,6 +3,8 @@
 #include "boards/FpgaStandIns.h"
 #include "boards/TestInputCard.h"
 #include "module/base/simulator/CBasicData.h"
+#include "module/eventCenter/EventMsgCenterManager.h"
+#include "module/og/COutputGroupLayer.h"
 #include "module/og/COutputGroupBasePara.h"
 #include "module/og/vsync/COutputGroupVsync.h"
 #include "module/subBoard/IO/input/CInputBoardSimulatorHDBaseTx4_IN.h"
@@ -307,4 +309,51 @@ TEST_F(ScalerAndClockFrames, OutputDividersAndStandAloneSdiEntries) {
     EXPECT_EQ(other.entries[2].enabled, 0);
     EXPECT_TRUE(pll.NeedStandAlone_3GSDI(4111, 0, other));
     EXPECT_EQ(other.entries[4].enabled, 1);
+}
+
+TEST_F(ScalerAndClockFrames, HdcpFramesOfInputsAndVideoOutputs) {
+    auto* input = chassis->add(new TestInputCard<>(0x1001, static_cast<ESubBoardID>(33), 2));
+    auto* inPort = input->getPortSimulator<CInputPortSimulator*>(0);
+    EXPECT_TRUE(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1001, input->GetBoardType()).empty())
+        << "not supported";
+    inPort->setHdcpInfo({1, 1, 1});
+    auto frames = bytesOf(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1001, input->GetBoardType()));
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes d = dataOf(frames[0]);
+    EXPECT_EQ(bytes::getLE16(d.data() + 14), 19);
+    EXPECT_EQ(d[16], 0x0B);
+    EXPECT_EQ(d[17], 0x02);
+    EXPECT_EQ(d[22], 1);
+    EXPECT_EQ(d[23], 1);
+    EXPECT_EQ(d[24], 0xFF);
+
+    // A video output board fed by the protected input whose port cannot carry HDCP goes dark.
+    auto* card = chassis->add(new StandInVideoCard(0x1010, 1));
+    auto og = videoGroup(5, card, 2);
+    tagSOGLayerInfo layer;
+    layer.video.slot = 0x1001;
+    layer.video.boardType = input->GetBoardType();
+    layer.video.videoIdx = 0;
+    og->getLayer()->setRawLayers({layer});
+    const size_t events = EventMsgCenterManager::getInstance().getOgHdcpSupportEvents().size();
+    EXPECT_TRUE(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1010, StandInVideoCard::kType).empty());
+    EXPECT_TRUE(card->ports[0]->getHdcpScreenOff());
+    EXPECT_TRUE(og->getHasNotSupportHdcpBoardFlag());
+    auto published = EventMsgCenterManager::getInstance().getOgHdcpSupportEvents();
+    ASSERT_EQ(published.size(), events + 1);
+    EXPECT_EQ(published.back(), std::make_pair(uint8_t{5}, true));
+
+    // With HDCP on the port the picture comes back and the frame switches HDCP on.
+    card->ports[0]->setHdcpInfo({1, 0});
+    frames = bytesOf(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1010, StandInVideoCard::kType));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(dataOf(frames[0])[23], 1);
+    EXPECT_FALSE(card->ports[0]->getHdcpScreenOff());
+    EXPECT_FALSE(og->getHasNotSupportHdcpBoardFlag());
+    // Unprotected input: on unless the port's mode is off.
+    inPort->setHdcpInfo({1, 1, 0});
+    card->ports[0]->setHdcpInfo({1, 2});
+    frames = bytesOf(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1010, StandInVideoCard::kType));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(dataOf(frames[0])[23], 0);
 }

@@ -23,9 +23,15 @@ class EventMsgCenterManager {
     // The latest vsync events, oldest first.
     std::vector<OgVsyncEvent> getOgVsyncEvents() const;
 
+    // A group now holds (or no longer holds) a board that cannot show protected input.
+    using OgHdcpEvent = std::pair<uint8_t, bool>;
+    void publishOgHdcpSupportEvent(uint8_t groupIdx, bool hasNotSupportHdcpBoard);
+    std::vector<OgHdcpEvent> getOgHdcpSupportEvents() const;
+
   private:
     EventMsgCenterManager() = default;
 
     mutable std::mutex m_mutex;
     std::deque<OgVsyncEvent> m_ogVsyncEvents;
+    std::deque<OgHdcpEvent> m_ogHdcpEvents;
 };

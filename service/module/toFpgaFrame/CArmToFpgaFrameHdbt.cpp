@@ -1,8 +1,14 @@
 // Output modes of the fibre and HDBaseT cards and the frames an HDBaseT output card needs after
 // a change.
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
+#include "module/eventCenter/EventMsgCenterManager.h"
+#include "module/og/COutputGroup.h"
+#include "module/og/outputPort/COutputGroupOutPort.h"
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
 #include "module/subBoard/IO/input/CInputBoardSimulatorHDBaseTx4_IN.h"
 #include "module/subBoard/IO/output/CFiberBoardSimulator.h"
 #include "module/subBoard/IO/output/COutputBoardSimulatorHDBaseTx4_OUT.h"
@@ -97,5 +103,106 @@ SFrameWrapperList CArmToFpgaFrame::sendHdbtRelateFrames_ex(uint16_t slot, ESubBo
     fpgaRecord::appendAll(out, setIT6615IOParam_ex({board->getBoardKey()}));
     spdlog::debug("sendHdbtRelateFrames_ex slot:{}, boardType:{}, frameSize:{}", slot, static_cast<int>(type),
                   out.size());
+    return out;
+}
+
+namespace {
+
+constexpr uint8_t kCmdHdcp = 0x0B;
+constexpr uint8_t kHdcpSub = 0x02;
+constexpr size_t kHdcpLen = 35;
+constexpr size_t kHdcpSubCmd = fpgaRecord::kCmd + 1;
+constexpr size_t kHdcpOne = fpgaRecord::kCmd + 6;
+constexpr size_t kHdcpOn = fpgaRecord::kCmd + 7;
+constexpr size_t kHdcpMark = fpgaRecord::kCmd + 8;
+constexpr uint8_t kHdcpModeOff = 2;
+constexpr uint8_t kHdcpInputBoardType = 17;
+
+struct SHdcpState {
+    bool supported = false;
+    bool on = false;
+};
+
+SHdcpState inputHdcp(CInputBoardSimulator* board) {
+    for (CInputPortSimulator* port : board->getPortSimulators<CInputPortSimulator*>()) {
+        if (port == nullptr) {
+            spdlog::warn("pInputPort is nullptr");
+            continue;
+        }
+        const auto info = port->getHdcpInfo();
+        return {info[0] != 0, info[1] != 0};
+    }
+    return {};
+}
+
+// The port goes dark when protected input reaches it and it cannot carry HDCP; the group learns
+// whether it holds such a board.
+SHdcpState outputHdcp(CVideoOutputBoardSimulator* board) {
+    const auto feeding = board->getInputVideoChannel();
+    const bool protectedInput = std::any_of(feeding.begin(), feeding.end(),
+                                            [](CInputPortSimulator* p) { return p->getHdcpInfo()[2] == 1; });
+    const auto ports = board->getPortSimulators<CVideoOutputPortSimulator*>();
+    SHdcpState state;
+    if (!ports.empty()) {
+        CVideoOutputPortSimulator* port = ports.front();
+        const auto info = port->getHdcpInfo();
+        state.supported = info[0] != 0;
+        if (feeding.empty()) {
+            port->setHdcpScreenOff(false);
+        } else if (!protectedInput) {
+            port->setHdcpScreenOff(false);
+            state.on = info[1] != kHdcpModeOff;
+        } else if (info[0] == 1) {
+            port->setHdcpScreenOff(false);
+            state.on = true;
+        } else {
+            port->setHdcpScreenOff(true);
+        }
+    }
+    if (auto og = board->getOutputGroup()) {
+        bool dark = false;
+        for (auto* b : fpgaBoards::byKeys<CVideoOutputBoardSimulator*>(
+                 og->getOutputPort()->getOutputBoardKeys(), false)) {
+            for (auto* p : b->getPortSimulators<CVideoOutputPortSimulator*>()) {
+                dark = dark || p->getHdcpScreenOff();
+            }
+        }
+        og->setHasNotSupportHdcpBoardFlag(dark);
+        EventMsgCenterManager::getInstance().publishOgHdcpSupportEvent(og->getOutputGroupIdx().getValue(),
+                                                                       dark);
+    }
+    return state;
+}
+
+}  // namespace
+
+SFrameWrapperList CArmToFpgaFrame::setSubBoardHdcpEnable_ex(uint16_t slot, ESubBoardID type) {
+    CSubBoardSimulator* board = fpgaBoards::one<CSubBoardSimulator*>(slot, type, true);
+    if (board == nullptr) {
+        spdlog::warn("pSubBoard is nullptr");
+        return {};
+    }
+    SHdcpState state;
+    if (auto* input = dynamic_cast<CInputBoardSimulator*>(board)) {
+        state = inputHdcp(input);
+    } else if (auto* video = dynamic_cast<CVideoOutputBoardSimulator*>(board)) {
+        state = outputHdcp(video);
+    }
+    if (!state.supported) {
+        spdlog::warn("hdcpInfo Not SupportHdcp");
+        return {};
+    }
+    const EBoardChipType chipType = static_cast<uint8_t>(board->GetBoardType()) == kHdcpInputBoardType
+                                        ? EBoardChipType_FPGA
+                                        : EBoardChipType_ARM;
+    tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdHdcp, kHdcpLen);
+    fpgaRecord::target(r, slot, type, board->getAllChipIdx(chipType, SSameTypeChipIdx(0)).getValue());
+    r.data[kHdcpSubCmd] = kHdcpSub;
+    r.data[kHdcpOne] = 1;
+    r.data[kHdcpOn] = state.on ? 1 : 0;
+    r.data[kHdcpMark] = 0xFF;
+    SFrameWrapperList out;
+    fpgaRecord::append(out, r, "setSubBoardHdcpEnable_ex");
+    log("setSubBoardHdcpEnable_ex");
     return out;
 }

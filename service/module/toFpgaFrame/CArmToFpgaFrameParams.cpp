@@ -621,9 +621,6 @@ SFrameWrapperList CArmToFpgaFrame::setInputVideoBright_ex(uint16_t, ESubBoardID)
 SFrameWrapperList CArmToFpgaFrame::setNetportBright_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setSubBoardHdcpEnable_ex(uint16_t, ESubBoardID) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setOutputVideoBright_ex(uint16_t, ESubBoardID) {
     return {};
 }

@@ -10,6 +10,7 @@
 
 class COutputGroup;
 class COutputPortSimulator;
+class CInputPortSimulator;
 
 // The rectangle of the group canvas that an output board covers.
 struct tagSBoardCanvas {
@@ -51,6 +52,8 @@ class COutputBoardSimulator : public CIOBoardSimluator {
     tagSBoardCanvas getCanvasSizeToFpga() const { return getCanvasSize(); }
     tagSBoardCanvas getRealPixelLeftEyeCanvasSize() const { return getCanvasSize(); }
 
+    // The input ports whose pictures the layers of the board's group show.
+    std::vector<CInputPortSimulator*> getInputVideoChannel() const;
     // Recomputes the scaler record of every layer; the layer feature fills it in.
     virtual void updateScalerParam() {}
     // The layers' scaler records, in the board's layer order.

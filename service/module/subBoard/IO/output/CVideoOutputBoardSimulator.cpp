@@ -44,3 +44,13 @@ void CVideoOutputBoardSimulator::setCtrlVideoInterfacArmChip(std::optional<uint8
     std::lock_guard<std::mutex> lock(m_videoMutex);
     m_armChip = chipKey;
 }
+
+std::array<uint8_t, 2> CVideoOutputPortSimulator::getHdcpInfo() const {
+    std::lock_guard<std::mutex> lock(m_edidMutex);
+    return m_hdcp;
+}
+
+void CVideoOutputPortSimulator::setHdcpInfo(const std::array<uint8_t, 2>& info) {
+    std::lock_guard<std::mutex> lock(m_edidMutex);
+    m_hdcp = info;
+}

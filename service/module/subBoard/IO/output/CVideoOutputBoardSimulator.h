@@ -60,6 +60,13 @@ class CVideoOutputPortSimulator : public COutputPortSimulator {
     uint8_t getPortSpeed() const { return m_speed.load(); }
     void setPortSpeed(uint8_t speed) { m_speed = speed; }
 
+    // HDCP of the port: byte 0 supported, byte 1 mode (2: off).
+    std::array<uint8_t, 2> getHdcpInfo() const;
+    void setHdcpInfo(const std::array<uint8_t, 2>& info);
+    // Dark because protected input reaches a port that cannot carry it.
+    bool getHdcpScreenOff() const { return m_hdcpScreenOff.load(); }
+    void setHdcpScreenOff(bool off) { m_hdcpScreenOff = off; }
+
     SReadBackEdidInfo getEdid() const;
     // True when the record changed.
     bool setEdid(const SReadBackEdidInfo& info);
@@ -68,6 +75,8 @@ class CVideoOutputPortSimulator : public COutputPortSimulator {
     std::atomic<uint8_t> m_speed{0};
     mutable std::mutex m_edidMutex;
     SReadBackEdidInfo m_edid;
+    std::array<uint8_t, 2> m_hdcp{};
+    std::atomic<bool> m_hdcpScreenOff{false};
 };
 
 // A video output card; the card types derive from it.
