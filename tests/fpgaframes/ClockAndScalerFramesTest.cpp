@@ -2,6 +2,7 @@
 
 #include "boards/FpgaStandIns.h"
 #include "boards/TestInputCard.h"
+#include "module/subBoard/IO/output/CSDIOutputBoardSimulator.h"
 #include "module/base/simulator/CBasicData.h"
 #include "module/eventCenter/EventMsgCenterManager.h"
 #include "module/og/COutputGroupLayer.h"
@@ -356,4 +357,30 @@ TEST_F(ScalerAndClockFrames, HdcpFramesOfInputsAndVideoOutputs) {
     frames = bytesOf(CArmToFpgaFrame::setSubBoardHdcpEnable_ex(0x1010, StandInVideoCard::kType));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(dataOf(frames[0])[23], 0);
+}
+
+namespace {
+class SdiAt : public CSDIOutputBoardSimulator {
+  public:
+    explicit SdiAt(uint16_t slot)
+        : CSDIOutputBoardSimulator(slot, static_cast<ESubBoardID>(167), EBoardSET_Output, 1, nullptr) {
+        SetBoardKey(slot, static_cast<ESubBoardID>(167), EBoardSET_Output, 1);
+        SetBoardValid(1);
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+    void portConfigTo68FrameParam(uint8_t*) const override {}
+};
+}  // namespace
+
+TEST_F(ScalerAndClockFrames, SdiBoardsAtWholeRatesRunOnTheIntegerClock) {
+    auto* sdi = chassis->add(new SdiAt(4108));
+    sdi->setCurrTimingId(3);
+    sdi->setSDIPortConfig({uint64_t{5994} << 32, 0});
+    tagSA2FSetPLLConfig data;
+    EXPECT_TRUE(pll.NeedStandAlone_3GSDI(4108, 1, data));
+    EXPECT_EQ(data.entries[2].denominator, 296703000u);
+    sdi->setSDIPortConfig({uint64_t{5000} << 32, 0});
+    EXPECT_TRUE(pll.NeedStandAlone_3GSDI(4108, 1, data));
+    EXPECT_EQ(data.entries[2].denominator, 297000000u);
 }

@@ -4,6 +4,7 @@
 
 #include "boards/FpgaStandIns.h"
 #include "boards/TestInputCard.h"
+#include "module/subBoard/IO/output/CSDIOutputBoardSimulator.h"
 #include "core/edid/EdidBuilder.h"
 #include "module/og/color/COutputGroupColor.h"
 #include "module/og/COutputGroupLayer.h"
@@ -326,4 +327,44 @@ TEST_F(VideoFrames, DeletedInputVideoKeepsOnlyPortsLayersStillShow) {
     EXPECT_EQ(r[16], 0x3C);
     EXPECT_EQ(r[7], 3);
     EXPECT_EQ(bytes::getLE16(r.data() + 1), 0x1001);
+}
+
+namespace {
+// An SDI card whose timing table writes a recognisable pattern.
+class TestSdiCard : public CSDIOutputBoardSimulator {
+  public:
+    TestSdiCard(uint16_t slot)
+        : CSDIOutputBoardSimulator(slot, static_cast<ESubBoardID>(166), EBoardSET_Output, 1, nullptr) {
+        SetBoardKey(slot, static_cast<ESubBoardID>(166), EBoardSET_Output, 1);
+        auto* p = createPortSimulator<CVideoOutputPortSimulator>(static_cast<EVideoPortType>(166),
+                                                                 SAllChipIdx(0), SFpgaChipPort(0), this);
+        p->setPortIdxToBoard(0);
+    }
+    SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }
+    void updateAllPortIdx() override {}
+    void portConfigTo68FrameParam(uint8_t* data) const override {
+        for (size_t i = 18; i <= 56; ++i) {
+            data[i] = static_cast<uint8_t>(i);
+        }
+    }
+};
+}  // namespace
+
+TEST_F(VideoFrames, SdiBoardsTakeTheirTimingAndColourFromTheirPortConfiguration) {
+    auto* sdi = chassis->add(new TestSdiCard(0x1010));
+    sdi->setSDIPortConfig({0, (uint64_t{2} << 54) | (uint64_t{1} << 48) | (uint64_t{0x5A} << 32)});
+    makeGroup(2, {{sdi->getBoardKey(), 0}});
+    auto frames = bytesOf(CArmToFpgaFrame::setOutputVideoTiming_ex({sdi->getBoardKey()}));
+    ASSERT_EQ(frames.size(), 2u);
+    const Bytes d = dataOf(frames[0]);
+    EXPECT_EQ(d[18], 18);
+    EXPECT_EQ(d[21], 0) << "no VIC on SDI";
+    EXPECT_EQ(d[56], 56);
+    frames = bytesOf(CArmToFpgaFrame::setIT6615IOParam_ex({sdi->getBoardKey()}));
+    ASSERT_EQ(frames.size(), 2u);
+    const Bytes it = dataOf(frames[0]);
+    EXPECT_EQ(it[29], 2);
+    EXPECT_EQ(it[30], 1);
+    EXPECT_EQ(it[31], 0x5A);
+    EXPECT_EQ(it[36], 0) << "type 166";
 }

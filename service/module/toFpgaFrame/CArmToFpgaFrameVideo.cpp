@@ -20,6 +20,7 @@
 #include "module/subBoard/IO/input/CInputBoardSimulator.h"
 #include "module/subBoard/IO/input/CInputPortSimulator.h"
 #include "module/subBoard/IO/input/CVideoSource.h"
+#include "module/subBoard/IO/output/CSDIOutputBoardSimulator.h"
 #include "module/subBoard/IO/output/CVideoOutputBoardSimulator.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "module/toFpgaFrame/FpgaBoardLookup.h"
@@ -75,6 +76,7 @@ constexpr size_t kIt6615Len = 105;
 constexpr size_t kItMode = 25;
 constexpr size_t kItColourSpace = 29;
 constexpr size_t kItColourDepth = 30;
+constexpr size_t kItColourStandard = 31;
 constexpr size_t kItFlagA = 33;
 constexpr size_t kItFlagB = 36;
 constexpr uint32_t kLargePicture = 0x140000;
@@ -180,6 +182,31 @@ constexpr uint8_t kFixedMetadata[16] = {0x00, 0x00, 0x00, 0x3D, 0x9F, 0x24, 0xDA
 // Error-code reset frame.
 constexpr uint8_t kCmdResetErr = 0x3C;
 constexpr size_t kResetErrLen = 25;
+
+// Bytes 18-45 of the output timing from the board's EDID settings.
+void fillEdidTiming(tagSA2FCmdDeal& r, CVideoOutputBoardSimulator* board, COutputPortSimulator* port0) {
+    const tagSVibVideoEDID edid = board->getVideoEDID();
+    spdlog::info("setOutputVideoTiming_ex edidFreq {}, d16:{}", edid.refresh100, edid.flags);
+    const uint8_t edidType = CSubBoardSimulator::getVideoEdidType(port0->GetPortType(), 0);
+    tagSBlankTiming t;
+    CalVideoTiming(static_cast<uint8_t>(port0->GetPortType()), 0, edidType, &edid, &t);
+    const int vic = GetVICFromVideoTiming(t.width, t.height, static_cast<float>(edid.refresh100 / 100.0));
+    uint8_t* d = r.data.data();
+    d[kTimingMark] = kTimingMarkValue;
+    d[kTimingOn] = 1;
+    d[kTimingVic] = static_cast<uint8_t>(vic);
+    d[kTimingHundredths] = static_cast<uint8_t>(edid.refresh100 % 100);
+    d[kTimingWholeHz] = static_cast<uint8_t>(edid.refresh100 / 100);
+    bytes::putLE16(d + kTimingClock, static_cast<uint16_t>(t.pixelClock / kClockUnitHz));
+    bytes::putLE16(d + kTimingHActive, t.width);
+    bytes::putLE16(d + kTimingHBlank, t.hBlank);
+    bytes::putLE16(d + kTimingVActive, t.height);
+    bytes::putLE16(d + kTimingVBlank, t.vBlank);
+    bytes::putLE16(d + kTimingHFront, t.hFrontPorch);
+    bytes::putLE16(d + kTimingHSync, t.hSync);
+    bytes::putLE16(d + kTimingVFront, t.vFrontPorch);
+    bytes::putLE16(d + kTimingVSync, t.vSync);
+}
 
 bool largePictureMode(uint32_t area, uint16_t w) {
     const uint16_t depth = w & tagSVibVideoEDID::kColourDepthMask;
@@ -295,30 +322,13 @@ SFrameWrapperList CArmToFpgaFrame::setOutputVideoTiming_ex(const std::vector<SBo
         }
         // \todo the first group of the board synchronises its LCD input and output frequency
         // (COutputGroup::SyncInOut) here once the vsync feature provides it.
-        const tagSVibVideoEDID edid = board->getVideoEDID();
         tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdOutputTiming, kTimingLen);
-        // \todo SDI output boards fill bytes 18-65 from their port configuration once their
-        // model lands; until then they take the EDID path.
-        spdlog::info("setOutputVideoTiming_ex edidFreq {}, d16:{}", edid.refresh100, edid.flags);
-        const uint8_t edidType = CSubBoardSimulator::getVideoEdidType(port0->GetPortType(), 0);
-        tagSBlankTiming t;
-        CalVideoTiming(static_cast<uint8_t>(port0->GetPortType()), 0, edidType, &edid, &t);
-        const int vic = GetVICFromVideoTiming(t.width, t.height, static_cast<float>(edid.refresh100 / 100.0));
-        uint8_t* d = r.data.data();
-        d[kTimingMark] = kTimingMarkValue;
-        d[kTimingOn] = 1;
-        d[kTimingVic] = static_cast<uint8_t>(vic);
-        d[kTimingHundredths] = static_cast<uint8_t>(edid.refresh100 % 100);
-        d[kTimingWholeHz] = static_cast<uint8_t>(edid.refresh100 / 100);
-        bytes::putLE16(d + kTimingClock, static_cast<uint16_t>(t.pixelClock / kClockUnitHz));
-        bytes::putLE16(d + kTimingHActive, t.width);
-        bytes::putLE16(d + kTimingHBlank, t.hBlank);
-        bytes::putLE16(d + kTimingVActive, t.height);
-        bytes::putLE16(d + kTimingVBlank, t.vBlank);
-        bytes::putLE16(d + kTimingHFront, t.hFrontPorch);
-        bytes::putLE16(d + kTimingHSync, t.hSync);
-        bytes::putLE16(d + kTimingVFront, t.vFrontPorch);
-        bytes::putLE16(d + kTimingVSync, t.vSync);
+        if (auto* sdi = dynamic_cast<CSDIOutputBoardSimulator*>(board)) {
+            sdi->portConfigTo68FrameParam(r.data.data());
+            r.data[kTimingVic] = 0;
+        } else {
+            fillEdidTiming(r, board, port0);
+        }
         fpgaRecord::target(r, board->GetSlotToFPGA(), board->GetBoardType(), 0);
         appendChipFanOut(out, r, board, "setOutputVideoTiming_ex");
     }
@@ -379,8 +389,20 @@ SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>
             default:
                 break;
         }
-        // \todo SDI output boards take colour space, depth and standard from their port
-        // configuration once their model lands.
+        if (auto* sdi = dynamic_cast<CSDIOutputBoardSimulator*>(board)) {
+            spdlog::info("CArmToFpgaFrame::setIT6615IOParam_ex slot:{}, boardType:{}", board->GetSlot(),
+                         static_cast<int>(board->GetBoardType()));
+            const uint64_t v = sdi->getSDIPortConfig()[1];
+            d[kItColourSpace] =
+                static_cast<uint8_t>((v >> CSDIOutputBoardSimulator::kColourSpaceShift) & 0x03);
+            d[kItColourDepth] =
+                static_cast<uint8_t>((v >> CSDIOutputBoardSimulator::kColourDepthShift) & 0x03);
+            d[kItColourStandard] = static_cast<uint8_t>(v >> CSDIOutputBoardSimulator::kStandardShift);
+            spdlog::info(
+                "CArmToFpgaFrame::setIT6615IOParam_ex line:{}, outputColorSpace:{}, outputColorDepth:{}, "
+                "outputColorStandard:{}",
+                __LINE__, d[kItColourSpace], d[kItColourDepth], d[kItColourStandard]);
+        }
         fpgaRecord::target(r, board->GetSlotToFPGA(), board->GetBoardType(), 0);
         fpgaRecord::group(r, og);
         appendChipFanOut(out, r, board, "setIT6615IOParam_ex");

@@ -11,6 +11,7 @@
 #include "module/og/COutputGroupBasePara.h"
 #include "module/og/outputPort/COutputGroupOutPort.h"
 #include "module/og/vsync/COutputGroupVsync.h"
+#include "module/subBoard/IO/output/CSDIOutputBoardSimulator.h"
 #include "module/subBoard/IO/output/CVideoOutputBoardSimulator.h"
 #include "module/subBoard/backBoard/CBackBoardSimulator.h"
 #include "module/toFpgaFrame/CArmToFpgaFrame.h"
@@ -154,6 +155,7 @@ constexpr uint16_t kSdiFirstSlot = 4106;
 constexpr uint16_t kSdiChip0First = 4111;
 constexpr uint16_t kSdiLastSlot = 4115;
 constexpr uint32_t kSdiFractionalHz = 296703000;
+constexpr uint32_t kSdiIntegerHz = 297000000;
 
 tagSA2FCmdDeal pllRecord(uint8_t sub, size_t cmdLen, uint16_t slot, ESubBoardID type, SI5345ChipIdx chip) {
     tagSA2FCmdDeal r = fpgaRecord::prepare(kCmdPll, kCmd + cmdLen);
@@ -615,8 +617,12 @@ bool CArmToFpgaPLLConfig::NeedStandAlone_3GSDI(uint16_t slot, SI5345ChipIdx chip
     }
     const size_t k = 4 - ((slot - kSdiFirstSlot) % 5);
     data.entries[k].enabled = 1;
-    // \todo an SDI output board at an integer frame rate (or timing 0) runs at 297 MHz once the
-    // SDI board model gives its port configuration; until then the fractional rate stays.
     data.entries[k].denominator = kSdiFractionalHz;
+    // An SDI board at a whole frame rate (or at timing 0) runs on the integer clock.
+    if (auto* sdi = fpgaBoards::one<CSDIOutputBoardSimulator*>(slot, ESubBoardID_Any, true)) {
+        if (sdi->getFrameRate100() % 100 == 0 || sdi->getCurrTimingId() == 0) {
+            data.entries[k].denominator = kSdiIntegerHz;
+        }
+    }
     return true;
 }
