@@ -164,25 +164,26 @@ int findVic(std::initializer_list<std::pair<const SVicRow*, size_t>> tables, uin
     return 0;
 }
 
-#define TABLE(x) std::make_pair(static_cast<const SVicRow*>(x), sizeof(x) / sizeof((x)[0]))
+template <size_t N>
+std::pair<const SVicRow*, size_t> table(const SVicRow (&rows)[N]) {
+    return {rows, N};
+}
 
 int vic1p4(uint16_t w, uint16_t h, float r) {
-    return findVic({TABLE(kHdmi1p4VicData)}, w, h, r);
+    return findVic({table(kHdmi1p4VicData)}, w, h, r);
 }
 int vic2p0(uint16_t w, uint16_t h, float r) {
-    return findVic({TABLE(kHdmi1p4VicData), TABLE(kHdmi2p0Extra)}, w, h, r);
+    return findVic({table(kHdmi1p4VicData), table(kHdmi2p0Extra)}, w, h, r);
 }
 int vic2p1(uint16_t w, uint16_t h, float r) {
-    return findVic({TABLE(kHdmi1p4VicData), TABLE(kHdmi2p0Extra), TABLE(kHdmi2p1Extra)}, w, h, r);
+    return findVic({table(kHdmi1p4VicData), table(kHdmi2p0Extra), table(kHdmi2p1Extra)}, w, h, r);
 }
 int vicPriority(uint16_t w, uint16_t h, float r) {
-    return findVic({TABLE(kPriorityData)}, w, h, r);
+    return findVic({table(kPriorityData)}, w, h, r);
 }
 int vic420(uint16_t w, uint16_t h, float r) {
-    return findVic({TABLE(kHdmi2p1Ycbcr420VdbData)}, w, h, r);
+    return findVic({table(kHdmi2p1Ycbcr420VdbData)}, w, h, r);
 }
-
-#undef TABLE
 
 uint8_t checksum(const uint8_t* block) {
     unsigned sum = 0;
