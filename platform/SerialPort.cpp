@@ -1,6 +1,7 @@
 #include "platform/SerialPort.h"
 
 #include "platform/DeviceRoot.h"
+#include "platform/emu/ChassisDescription.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,6 +32,10 @@ class RealSerialPorts : public ISerialPorts {
         if (fd >= 0) {
             ::close(fd);
         }
+    }
+    bool exists(const std::string& node) override {
+        struct stat st {};
+        return ::stat(devicePath(node).c_str(), &st) == 0;
     }
 };
 
@@ -72,7 +77,25 @@ EmulatedSerialPorts::~EmulatedSerialPorts() {
     }
 }
 
+bool EmulatedSerialPorts::exists(const std::string& node) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_absent.count(node) == 0;
+}
+
+void EmulatedSerialPorts::setAbsent(const std::string& node, bool absent) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (absent) {
+        m_absent.insert(node);
+    } else {
+        m_absent.erase(node);
+    }
+}
+
 int EmulatedSerialPorts::open(const std::string& node, speed_t speed) {
+    if (!exists(node)) {
+        errno = ENOENT;
+        return -1;
+    }
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
         return -1;
@@ -153,8 +176,30 @@ void setSerialPorts(ISerialPorts* ports) {
 }
 
 EmulatedSerialPorts& emulatedSerialPorts() {
-    static EmulatedSerialPorts ports;
-    return ports;
+    static EmulatedSerialPorts* ports = [] {
+        auto* p = new EmulatedSerialPorts();
+        emu::ChassisDescription chassis;
+        std::string error;
+        if (emu::ChassisDescription::loadFromDeviceRoot(chassis, error)) {
+            p->applyChassis(chassis);
+        }
+        return p;
+    }();
+    return *ports;
+}
+
+void EmulatedSerialPorts::applyChassis(const emu::ChassisDescription& chassis) {
+    std::set<std::string> absent;
+    auto it = chassis.extra.find(kAbsentPortsKey);
+    if (it != chassis.extra.end() && it->is_array()) {
+        for (const auto& name : *it) {
+            if (name.is_string()) {
+                absent.insert("/dev/" + nodeName(name.get<std::string>()));
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_absent = std::move(absent);
 }
 
 }  // namespace platform

@@ -2,10 +2,15 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <termios.h>
 
 namespace platform {
+
+namespace emu {
+struct ChassisDescription;
+}  // namespace emu
 
 // Serial ports of the main board (front panel, light board, external host port). open() gives a
 // descriptor that the event loop watches and that read()/write() work on directly.
@@ -19,6 +24,8 @@ class ISerialPorts {
     // termios speed code. Gives the descriptor, or a negative value with errno set.
     virtual int open(const std::string& node, speed_t speed) = 0;
     virtual void close(int fd) = 0;
+    // Whether the device has the port at all (asked without opening it).
+    virtual bool exists(const std::string& node) = 0;
 };
 
 // Applies the line settings every port of the device uses: raw 8N1, receiver on, modem lines
@@ -31,6 +38,13 @@ class EmulatedSerialPorts : public ISerialPorts {
     ~EmulatedSerialPorts() override;
     int open(const std::string& node, speed_t speed) override;
     void close(int fd) override;
+    // Every port exists unless the emulated chassis leaves it out.
+    bool exists(const std::string& node) override;
+    // Takes a port out of the chassis or puts it back (by node, "/dev/ttyS2").
+    void setAbsent(const std::string& node, bool absent);
+    // The ports the chassis description leaves out ("absentSerialPorts": ["ttyS2"]).
+    static constexpr const char* kAbsentPortsKey = "absentSerialPorts";
+    void applyChassis(const emu::ChassisDescription& chassis);
 
     // Path of the far end of an emulated port ("/dev/pts/N"); empty when the port is not open.
     std::string peerPath(const std::string& node) const;
@@ -45,6 +59,7 @@ class EmulatedSerialPorts : public ISerialPorts {
     };
     mutable std::mutex m_mutex;
     std::map<int, Port> m_ports;  // by the service-side descriptor
+    std::set<std::string> m_absent;
 };
 
 ISerialPorts& serialPorts();

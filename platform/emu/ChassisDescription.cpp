@@ -139,6 +139,7 @@ std::vector<I2cDeviceDescription> defaultI2cDevices() {
     I2cDeviceDescription pc;
     pc.bus = 7;
     pc.address = kPowerControl;
+    pc.kind = "powerMcu";
     out.push_back(pc);
     return out;
 }
@@ -187,7 +188,7 @@ std::string defaultText() {
   "i2c": {
     "buses": [0, 2, 7],
     "devices": [
-      {"bus": 7, "address": 36, "kind": "registers"}
+      {"bus": 7, "address": 36, "kind": "powerMcu"}
     ]
   },
   "emptySlotsReported": true

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include <spdlog/spdlog.h>
@@ -34,6 +35,11 @@ constexpr size_t kFlashDataLen = 58;
 constexpr size_t kFlashData = 60;
 constexpr size_t kMaxReadPiece = 3300;
 constexpr const char* kEmptySlotsReportedKey = "emptySlotsReported";
+constexpr const char* kStatusFaultsKey = "statusFaults";
+// Offsets in a status packet (16-byte frame head, then the 0a body).
+constexpr size_t kPacketCountOffset = 17;
+constexpr size_t kFirstRecordOffset = 24;
+constexpr uint16_t kShortRecordLen = 20;
 
 double extraNumber(const nlohmann::json& extra, const char* key, double fallback) {
     auto it = extra.find(key);
@@ -247,9 +253,89 @@ std::vector<std::vector<uint8_t>> EmulatedBoards::buildStatusReport(const Chassi
     return packets;
 }
 
+void EmulatedBoards::injectStatusFault(StatusFault fault) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.push_back(fault);
+}
+
+size_t EmulatedBoards::pendingStatusFaults() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faults.size();
+}
+
+void EmulatedBoards::loadStatusFaults(const ChassisDescription& chassis) {
+    static const std::map<std::string, StatusFault> kNames = {
+        {"lost", StatusFault::LostPacket},         {"reordered", StatusFault::ReorderedPackets},
+        {"repeated", StatusFault::RepeatedPacket}, {"recordLen0", StatusFault::RecordLenZero},
+        {"recordLen20", StatusFault::RecordLen20}, {"packetCount0", StatusFault::PacketCountZero}};
+    std::deque<StatusFault> faults;
+    auto it = chassis.extra.find(kStatusFaultsKey);
+    if (it != chassis.extra.end() && it->is_array()) {
+        for (const auto& name : *it) {
+            auto known = name.is_string() ? kNames.find(name.get<std::string>()) : kNames.end();
+            if (known != kNames.end()) {
+                faults.push_back(known->second);
+            } else {
+                spdlog::warn("emulated chassis: unknown status fault {}", name.dump());
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = std::move(faults);
+}
+
+void EmulatedBoards::applyStatusFault(std::vector<std::vector<uint8_t>>& packets, StatusFault fault) {
+    if (packets.empty()) {
+        return;
+    }
+    switch (fault) {
+        case StatusFault::LostPacket:
+            packets.pop_back();
+            break;
+        case StatusFault::ReorderedPackets:
+            if (packets.size() > 1) {
+                std::swap(packets[0], packets[1]);
+            }
+            break;
+        case StatusFault::RepeatedPacket:
+            packets.insert(packets.begin() + (packets.size() > 1 ? 1 : 0),
+                           packets[packets.size() > 1 ? 1 : 0]);
+            break;
+        case StatusFault::RecordLenZero:
+        case StatusFault::RecordLen20: {
+            const uint16_t len = fault == StatusFault::RecordLenZero ? 0 : kShortRecordLen;
+            for (auto& p : packets) {
+                if (p.size() >= kFirstRecordOffset + 2) {
+                    bytes::putLE16(p.data() + kFirstRecordOffset, len);
+                }
+            }
+            break;
+        }
+        case StatusFault::PacketCountZero: {
+            auto& p = packets[packets.size() > 1 ? 1 : 0];
+            if (p.size() > kPacketCountOffset) {
+                p[kPacketCountOffset] = 0;
+            }
+            break;
+        }
+    }
+}
+
 void EmulatedBoards::install(EmulatedFpga& fpga) {
-    fpga.setAnswerer(kCmdBoardInfoRequest, [](EmulatedFpga& f, const FpgaRequest& request) {
-        for (auto& packet : buildStatusReport(f.chassis())) {
+    fpga.setAnswerer(kCmdBoardInfoRequest, [this](EmulatedFpga& f, const FpgaRequest& request) {
+        auto packets = buildStatusReport(f.chassis());
+        std::optional<StatusFault> fault;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_faults.empty()) {
+                fault = m_faults.front();
+                m_faults.pop_front();
+            }
+        }
+        if (fault) {
+            applyStatusFault(packets, *fault);
+        }
+        for (auto& packet : packets) {
             f.answer(request, std::move(packet), false);
         }
     });

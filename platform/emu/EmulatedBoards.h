@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -12,6 +13,16 @@ namespace platform::emu {
 
 class EmulatedFpga;
 struct FpgaRequest;
+
+// A fault the emulated FPGA puts into one board-status report, as a flaky link or FPGA would.
+enum class StatusFault {
+    LostPacket,        // the last packet never arrives
+    ReorderedPackets,  // the first two packets swap places
+    RepeatedPacket,    // the second packet arrives twice
+    RecordLenZero,     // every packet's first record states length 0
+    RecordLen20,       // every packet's first record states length 20
+    PacketCountZero,   // the second packet states a packet count of 0
+};
 
 // The boards of the emulated chassis as the FPGA reports them: a board-status report (command
 // 0x0a, one packet per slot) for every board-information request (command 0x09), and the flash
@@ -63,6 +74,13 @@ class EmulatedBoards {
     // at the slot is an invalid request; a port without an "edid" has no display connected.
     static std::vector<uint8_t> buildEdidAnswer(const ChassisDescription& chassis, uint16_t slot,
                                                 uint8_t port);
+    // Faults for the next reports, one report each, in order.
+    void injectStatusFault(StatusFault fault);
+    // Faults named in the description ("statusFaults": ["lost", "reordered", "repeated",
+    // "recordLen0", "recordLen20", "packetCount0"]) replace the pending ones.
+    void loadStatusFaults(const ChassisDescription& chassis);
+    size_t pendingStatusFaults();
+    static void applyStatusFault(std::vector<std::vector<uint8_t>>& packets, StatusFault fault);
 
     // Flash behind a board's FPGA, per slot and parameter type.
     std::vector<uint8_t> flash(uint16_t slot, uint8_t paramType);
@@ -74,6 +92,7 @@ class EmulatedBoards {
 
     std::mutex m_mutex;
     std::map<std::pair<uint16_t, uint8_t>, std::vector<uint8_t>> m_flash;
+    std::deque<StatusFault> m_faults;
 };
 
 }  // namespace platform::emu

@@ -87,6 +87,7 @@ void EmulatedFpga::load(const ChassisDescription& chassis) {
     m_chipSelect = false;
     m_eth2 = chassis.eth2;
     m_eth2Functions.clear();
+    EmulatedBoards::instance().loadStatusFaults(chassis);
     m_pcap.reset();
     m_spiPcap.reset();
     m_screenOff.clear();

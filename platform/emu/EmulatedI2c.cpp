@@ -1,4 +1,5 @@
 #include "platform/emu/EmulatedI2c.h"
+#include "platform/emu/EmulatedPowerMcu.h"
 
 #include <algorithm>
 #include <spdlog/spdlog.h>
@@ -74,7 +75,11 @@ void EmulatedI2cBuses::load(const ChassisDescription& chassis) {
         if (it == m_buses.end()) {
             continue;
         }
-        it->second[d.address] = std::make_shared<EmulatedRegisterDevice>(d.registers);
+        if (d.kind == EmulatedPowerMcu::kKind) {
+            it->second[d.address] = std::make_shared<EmulatedPowerMcu>();
+        } else {
+            it->second[d.address] = std::make_shared<EmulatedRegisterDevice>(d.registers);
+        }
     }
     // Power supplies listed by their 8-bit address sit on the supply bus.
     PmbusSupplyBus supplies;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/subBoard/IO/output/CVideoOutputBoardSimulator.h"
+
 #include <chrono>
 #include <thread>
 
@@ -20,14 +22,15 @@ using namespace std::chrono_literals;
 namespace {
 
 // A video output board with a number of ports.
-class VideoOutBoard : public CIOBoardSimluator {
+class VideoOutBoard : public CVideoOutputBoardSimulator {
   public:
     VideoOutBoard(uint16_t slot, int ports)
-        : CIOBoardSimluator(slot, static_cast<ESubBoardID>(160), EBoardSET_Output, 1, nullptr) {
+        : CVideoOutputBoardSimulator(slot, static_cast<ESubBoardID>(160), EBoardSET_Output, 1, nullptr) {
         SetBoardKey(slot, static_cast<ESubBoardID>(160), EBoardSET_Output, 1);
         for (int i = 0; i < ports; ++i) {
-            createPortSimulator<CInputPortSimulator>(EVideoPortType_None, SAllChipIdx(0),
-                                                     SFpgaChipPort(static_cast<uint16_t>(i)), this);
+            auto* port = createPortSimulator<CVideoOutputPortSimulator>(
+                EVideoPortType_None, SAllChipIdx(0), SFpgaChipPort(static_cast<uint16_t>(i)), this);
+            port->SetSignalInfo({CVideoOutputPortSimulator::kDisplayAttachedBit});
         }
     }
     SubBoardChangeFlags updateVideoInfo(const F2A::tagSBoardInfo&) override { return {}; }

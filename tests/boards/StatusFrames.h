@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "core/frame/SFrameWrapper.h"
 
 #include "platform/ByteOrder.h"
 
@@ -68,6 +71,18 @@ inline std::vector<uint8_t> frame(const std::vector<Record>& records) {
     bytes::putLE16(f.data() + 22, static_cast<uint16_t>(body.size()));
     f.insert(f.end(), body.begin(), body.end());
     return f;
+}
+
+// Packets as they arrive on the raw link, one wrapper each.
+inline std::vector<std::shared_ptr<SFrameWrapper>> wrap(const std::vector<std::vector<uint8_t>>& packets) {
+    std::vector<std::shared_ptr<SFrameWrapper>> out;
+    for (const auto& p : packets) {
+        auto f = std::make_shared<SFrameWrapper>();
+        f->channelType = FrameChannelType_FTA_LAN;
+        f->assign(p.data(), p.size());
+        out.push_back(f);
+    }
+    return out;
 }
 
 }  // namespace statusframes

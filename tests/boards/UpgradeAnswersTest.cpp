@@ -6,6 +6,7 @@
 #include "ChassisFixture.h"
 #include "core/factory/CObjectFactory.h"
 #include "hostlink/HostFrameBuilder.h"
+#include "hostlink/QueryAnswer.h"
 #include "models/common/CDifferenceTypeFactory.h"
 #include "module/base/detectAnswer/CHostToArmFrame000100.h"
 #include "module/base/simulator/CDeviceSimulatorHelper.h"
@@ -25,20 +26,6 @@ class Card : public CSubBoardSimulator {
         InitChipSimulators({{SAllChipIdx(0), EBoardChipType_FPGA}, {SAllChipIdx(1), EBoardChipType_ARM}});
     }
 };
-
-// The block of a 000100 query for the code, after the 8-byte single-answer header.
-std::vector<uint8_t> query(uint16_t code, const std::vector<uint8_t>& params = {}) {
-    HostFrame f = queryFrame(code);
-    f.payload.insert(f.payload.end(), params.begin(), params.end());
-    auto handler = CObjectFactory::createSharedPtrObject<CBaseFrame>("CHostToArmFrame000100");
-    handler->setFrameWrapper(f.wrapper());
-    auto answers = handler->process();
-    if (answers.size() != 1) {
-        return {};
-    }
-    const auto& a = answers[0];
-    return std::vector<uint8_t>(a->data.get() + 8, a->data.get() + a->bufferSize);
-}
 
 // An upgrade selection: count, record size, then the records (slot, type, -, program type, index).
 std::vector<uint8_t> selection(uint8_t count, uint8_t recordSize,
@@ -98,7 +85,7 @@ TEST(FrontPanelFlash, FrameCarriesTheRecordBehindAnEightByteHead) {
 }
 
 TEST_F(UpgradeAnswers, UpgradeStatusHeaderAndChipRecords) {
-    auto empty = query(0x006D);
+    auto empty = queryBlock(0x006D);
     ASSERT_EQ(empty.size(), 160u);
     EXPECT_EQ(bytes::getLE16(empty.data() + 4), 0x006D);
     EXPECT_EQ(bytes::getLE16(empty.data() + 6), 160);
@@ -125,7 +112,7 @@ TEST_F(UpgradeAnswers, UpgradeStatusHeaderAndChipRecords) {
     files->setUpgradeStatus(a, {50, 0, 0});
     files->setUpgradeStatus(b, {100, 1, 0});
     manager->setUpgradeStarted(true);
-    auto two = query(0x006D);
+    auto two = queryBlock(0x006D);
     ASSERT_EQ(two.size(), 184u);
     EXPECT_EQ(bytes::getLE16(two.data() + 6), 184);
     EXPECT_EQ(two[12], 2);
@@ -158,7 +145,7 @@ TEST_F(UpgradeAnswers, PackInformationPerChipAndUsbState) {
     card->GetChipSimluator(SAllChipIdx(1))->SetChipFirmwarePackStatus(E_UnpackSuccess, &matched);
     card->GetChipSimluator(SAllChipIdx(1))->GetChipVersionInfo()->reserved[0] = 0x5A;
 
-    auto a = query(0x006E);
+    auto a = queryBlock(0x006E);
     ASSERT_EQ(a.size(), 96u);
     EXPECT_EQ(bytes::getLE16(a.data() + 6), 96);
     EXPECT_EQ(bytes::getLE32(a.data() + 8), 32u);
@@ -187,10 +174,10 @@ TEST_F(UpgradeAnswers, PackInformationPerChipAndUsbState) {
     EXPECT_EQ(second, want);
 
     helper->getUDiskUpgrade()->setUDiskExitFlag(true);
-    EXPECT_EQ(query(0x006E)[13], CDetect006e::kUsbNoFile);
+    EXPECT_EQ(queryBlock(0x006E)[13], CDetect006e::kUsbNoFile);
     helper->getUDiskUpgrade()->setUpgradeFileExist(true);
     helper->getUDiskUpgrade()->setCopyFinishFlag(1);
-    auto b = query(0x006E);
+    auto b = queryBlock(0x006E);
     EXPECT_EQ(b[13], CDetect006e::kUsbFileFound);
     EXPECT_EQ(b[14], 1);
 }
@@ -233,7 +220,7 @@ TEST_F(UpgradeAnswers, ForecastFromTheSelectedChipsPacks) {
     card->GetChipSimluator(SAllChipIdx(0))->SetChipFirmwarePackStatus(E_UnpackSuccess, &pack);
     helper->setDeviceWorkStatus(EDeviceWorkStatus_Upgrade, 1);
     // Announces three targets, sends one.
-    auto a = query(0x00D6, selection(3, 6, {target(0x1001, 33, 1, 0, 6)}));
+    auto a = queryBlock(0x00D6, selection(3, 6, {target(0x1001, 33, 1, 0, 6)}));
     ASSERT_EQ(a.size(), 20u);
     EXPECT_EQ(bytes::getLE16(a.data() + 4), 0x00D6);
     EXPECT_EQ(bytes::getLE16(a.data() + 6), 20);
@@ -270,7 +257,7 @@ TEST_F(UpgradeAnswers, ForecastWhileAnUpgradeRunsLeavesItAlone) {
     ASSERT_EQ(runningList.size(), 1u);
     const auto cardEvents = card->getChipUpgradeEvents();
 
-    auto a = query(0x00D6, selection(2, 6, {target(0x1001, 33, 1, 0, 6), target(0x1002, 33, 1, 0, 6)}));
+    auto a = queryBlock(0x00D6, selection(2, 6, {target(0x1001, 33, 1, 0, 6), target(0x1002, 33, 1, 0, 6)}));
     ASSERT_EQ(a.size(), 20u);
     // Two boards on two lanes of 103 s each.
     EXPECT_EQ(bytes::getLE16(a.data() + 8), 102);

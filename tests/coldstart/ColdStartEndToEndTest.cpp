@@ -16,23 +16,15 @@
 #include "hostlink/LoopSupport.h"
 #include "module/base/detectAnswer/detectAnswer.h"
 #include "platform/CommandRunner.h"
+#include "coldstart/ColdStartSupport.h"
 #include "support/RunningService.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Lays the device root out as the README's run command does (chassis, GPIO identity, tables).
-void seed(TempDeviceRoot& root) {
-    std::string script = servicetest::sourceDir() + "/scripts/seed-devroot.sh";
-    std::string path = root.path();
-    char* argv[] = {const_cast<char*>("bash"), script.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
+using coldstart::pcapFrames;
+using coldstart::seed;
 
 // The same, with the raw link to the FPGA captured into "emulated/raw-link.pcap".
 void seedWithRawLinkCapture(TempDeviceRoot& root) {
@@ -66,24 +58,6 @@ bool startupRecordOf(const std::vector<uint8_t>& frame, bool& isPush, StartupRec
     }
     out = {b[13], bytes::getLE16(b + 14), bytes::getLE16(b + 16), bytes::getLE16(b + 18)};
     return true;
-}
-
-// Frames of a pcap file (classic format, microsecond stamps), in order.
-std::vector<std::vector<uint8_t>> pcapFrames(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::vector<uint8_t>> out;
-    size_t at = 24;
-    while (at + 16 <= all.size()) {
-        const size_t len = bytes::getLE32(all.data() + at + 8);
-        if (at + 16 + len > all.size()) {
-            break;  // a record still being written
-        }
-        out.emplace_back(all.begin() + static_cast<long>(at + 16),
-                         all.begin() + static_cast<long>(at + 16 + len));
-        at += 16 + len;
-    }
-    return out;
 }
 
 }  // namespace

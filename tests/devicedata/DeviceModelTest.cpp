@@ -21,6 +21,7 @@
 #include "platform/emu/ChassisDescription.h"
 #include "platform/emu/EmulatedBoards.h"
 #include "platform/emu/EmulatedFpga.h"
+#include "boards/StatusFrames.h"
 #include "support/CapturedLog.h"
 #include "support/TempDeviceRoot.h"
 #include "utils/config/CConfigure.h"
@@ -68,16 +69,7 @@ CardDescription card(uint16_t slot, uint8_t boardId) {
     return c;
 }
 
-std::vector<std::shared_ptr<SFrameWrapper>> wrap(const std::vector<std::vector<uint8_t>>& packets) {
-    std::vector<std::shared_ptr<SFrameWrapper>> out;
-    for (const auto& p : packets) {
-        auto f = std::make_shared<SFrameWrapper>();
-        f->channelType = FrameChannelType_FTA_LAN;
-        f->assign(p.data(), p.size());
-        out.push_back(f);
-    }
-    return out;
-}
+using statusframes::wrap;
 
 class DeviceModelTest : public ::testing::Test {
   protected:
@@ -233,7 +225,16 @@ TEST_F(DeviceModelTest, MainBoardSlotAndTypeZeroNeverInsert) {
     c.slots = {main, zero};
     fpga.load(c);
     sweep(5);
-    EXPECT_EQ(device().boards(false).size(), 3u);
+    // A main board reported in a card slot gets its model, marked as not in its slot.
+    EXPECT_EQ(device().boards(false).size(), 4u);
+    auto* stray = device().getSubBoardSimulator<CMainBoardSimulator*>(0x10F0, false);
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->getErrorCode().count(EBoardErrorCode_SlotMismatch), 1u);
+    EXPECT_EQ(device()
+                  .getSubBoardSimulator<CMainBoardSimulator*>(240, false)
+                  ->getErrorCode()
+                  .count(EBoardErrorCode_SlotMismatch),
+              0u);
     EXPECT_EQ(log.count("isSlotFrameIgnored:slot=240"), 0);
     EXPECT_EQ(log.count("isSlotFrameIgnored:slot=4103"), 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/SerialPort.h"
 #include "platform/emu/EmulatedChassis.h"
 #include "platform/emu/EmulatedI2c.h"
+#include "platform/emu/EmulatedPowerMcu.h"
 #include "support/TempDeviceRoot.h"
 
 using platform::emu::ChassisDescription;
@@ -97,9 +98,10 @@ TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     EXPECT_EQ(recs[1].messages[0].bytes, (Bytes{0x06, 1, 2, 3}));
     EXPECT_TRUE(recs[1].acknowledged);
     EXPECT_FALSE(recs[2].acknowledged);
-    auto pc = std::dynamic_pointer_cast<platform::emu::EmulatedRegisterDevice>(buses.device(7, 0x24));
+    // The power microcontroller keeps what went to its frame register as one frame.
+    auto pc = std::dynamic_pointer_cast<platform::emu::EmulatedPowerMcu>(buses.device(7, 0x24));
     ASSERT_TRUE(pc);
-    EXPECT_EQ(pc->reg(0x07), 2);
+    EXPECT_EQ(pc->frames(), (std::vector<Bytes>{{0x06, 1, 2, 3}}));
 
     // The chassis' power supplies answer PMBus reads on bus 2 (8-bit address B0 is 58 on the bus);
     // a command the supply does not know is not acknowledged.
@@ -117,4 +119,43 @@ TEST(EmulatedI2c, TransfersReachDevicesAndAreRecorded) {
     EXPECT_FALSE(bus5->open("/dev/i2c-5"));
     EXPECT_EQ(platform::i2cBusNumber("/dev/i2c-7"), 7);
     EXPECT_EQ(platform::i2cBusNumber("/dev/i2c-"), -1);
+}
+
+// The power microcontroller's status record, its plugging byte, and a controller that does not
+// answer.
+TEST(EmulatedI2c, PowerMicrocontrollerRegisters) {
+    platform::emu::EmulatedPowerMcu mcu;
+    const uint8_t selectStatus = 0x0A;
+    mcu.write(&selectStatus, 1);
+    Bytes status(32, 0xEE);
+    ASSERT_TRUE(mcu.read(status.data(), status.size()));
+    EXPECT_EQ(status[4], 1);
+    EXPECT_EQ(status[10], 3);
+    EXPECT_EQ(status[11], 1);
+    EXPECT_EQ(status[17], 1);
+    EXPECT_NE(status[19] & 0x80, 0) << "a valid temperature";
+    const uint8_t plug[2] = {0x0B, 1};
+    mcu.write(plug, 2);
+    uint8_t back = 0;
+    mcu.write(plug, 1);
+    ASSERT_TRUE(mcu.read(&back, 1));
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(mcu.plugging(), 1);
+    EXPECT_TRUE(mcu.frames().empty());
+    mcu.setAnswering(false);
+    EXPECT_FALSE(mcu.read(&back, 1));
+}
+
+// A chassis without the light board's line: the port does not exist and cannot be opened.
+TEST(EmulatedSerial, PortsTheChassisLeavesOut) {
+    TempDeviceRoot root;
+    auto& ports = platform::emulatedSerialPorts();
+    ChassisDescription d = ChassisDescription::defaults();
+    d.extra["absentSerialPorts"] = {"ttyS2"};
+    ports.applyChassis(d);
+    EXPECT_FALSE(ports.exists("/dev/ttyS2"));
+    EXPECT_TRUE(ports.exists("/dev/ttyS0"));
+    EXPECT_LT(ports.open("/dev/ttyS2", B115200), 0);
+    ports.applyChassis(ChassisDescription::defaults());
+    EXPECT_TRUE(ports.exists("/dev/ttyS2"));
 }

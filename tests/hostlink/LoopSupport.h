@@ -110,6 +110,13 @@ class UdpClient {
         ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
     }
     ~UdpClient() { ::close(m_fd); }
+    // The port the client's socket is bound to.
+    uint16_t port() const {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return ntohs(a.sin_port);
+    }
     void sendTo(uint16_t port, const std::vector<uint8_t>& b) {
         sockaddr_in a{};
         a.sin_family = AF_INET;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "module/subBoard/mainBoard/CMainBoardSimulator.h"
 #include "module/subBoard/mainBoard/CRkToArmPowerFrame.h"
 #include "module/subBoard/powerSupply/CPowerI2cBus.h"
 #include "module/subBoard/powerSupply/CPowerSimulator.h"
@@ -65,8 +69,14 @@ TEST_F(EmulatedChassisBuses, PowerFramesAndPluggingRegisterOnBusSeven) {
     expected[18] = 5;
     EXPECT_EQ(frame, expected);
 
+    // The frame leaves through the I2C-7 output thread, 7 ms after the one before.
     CRkToArmPowerFrame::rebootDevice(5);
     auto records = EmulatedI2cBuses::instance().records();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (records.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        records = EmulatedI2cBuses::instance().records();
+    }
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].bus, 7);
     EXPECT_EQ(records[0].messages[0].address, 0x24);
@@ -76,11 +86,13 @@ TEST_F(EmulatedChassisBuses, PowerFramesAndPluggingRegisterOnBusSeven) {
     // The plugging register is only written on boards with the controller (pins 0,0,1 / 0,1,1).
     EmulatedI2cBuses::instance().clearRecords();
     platform::gpio().setLevel(155, 1);
+    CMainBoardSimulator::resetGPIOForTest();
     CRkToArmPowerFrame::setPowerOnByPlugging(1);
     EXPECT_TRUE(EmulatedI2cBuses::instance().records().empty());
     platform::gpio().setLevel(155, 0);
     platform::gpio().setLevel(153, 1);
     platform::gpio().setLevel(151, 1);
+    CMainBoardSimulator::resetGPIOForTest();
     EXPECT_TRUE(CRkToArmPowerFrame::usesPowerController());
     CRkToArmPowerFrame::setPowerOnByPlugging(1);
     records = EmulatedI2cBuses::instance().records();

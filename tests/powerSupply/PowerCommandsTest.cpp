@@ -56,6 +56,18 @@ std::vector<std::vector<uint8_t>> controllerWrites() {
     return out;
 }
 
+// The power frames leave through the I2C-7 output thread: waits until `count` writes reached the
+// controller (or a generous limit passed) and gives them.
+std::vector<std::vector<uint8_t>> controllerWritesAfter(size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto writes = controllerWrites();
+    while (writes.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        writes = controllerWrites();
+    }
+    return writes;
+}
+
 class PowerCommands : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -86,7 +98,8 @@ TEST_F(PowerCommands, RebootAndShutdownOnlyWithTheWholePattern) {
         run(sub, {});
         EXPECT_TRUE(controllerWrites().empty()) << int(sub);
         run(sub, kPattern);
-        EXPECT_EQ(controllerWrites(),
+        // Frames of the refused requests would have left before this one.
+        EXPECT_EQ(controllerWritesAfter(1),
                   (std::vector<std::vector<uint8_t>>{sub == 2 ? rebootFrame : shutdownFrame}));
     }
 
@@ -97,7 +110,7 @@ TEST_F(PowerCommands, RebootAndShutdownOnlyWithTheWholePattern) {
     EXPECT_TRUE(controllerWrites().empty());
     run(0x02,
         std::vector<uint8_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'});
-    EXPECT_EQ(controllerWrites().size(), 1u);
+    EXPECT_EQ(controllerWritesAfter(1).size(), 1u);
 }
 
 TEST_F(PowerCommands, PowerOnModeIsStoredPushedAndSaved) {
@@ -147,5 +160,5 @@ TEST_F(PowerCommands, RebootWaitsForAWriteBatchInProgress) {
     EXPECT_TRUE(controllerWrites().empty()) << "no power request while a batch is written";
     batch.unlock();
     handler.join();
-    EXPECT_EQ(controllerWrites().size(), 1u);
+    EXPECT_EQ(controllerWritesAfter(1).size(), 1u);
 }

@@ -81,8 +81,16 @@ TEST_F(PowerOnFrames, StartBlanksAndSwitchesOffBeforeThePushWithAPauseBetween) {
         done = true;
     });
     ASSERT_TRUE(sleeping(done));
-    const auto before = drainFrames();
-    EXPECT_EQ(cmdsOf(before), (Bytes{0x48, 0x81, 0x49, 0x38, 0x38}));
+    const auto first = drainFrames();
+    // The blanking batch and the port switch-off reach different boards, whose output runs side
+    // by side: each keeps its own order, not their order against each other.
+    decltype(drainFrames()) before;
+    decltype(drainFrames()) switchOff;
+    for (const auto& f : first) {
+        (cmdsOf({f}) == Bytes{0x38} ? switchOff : before).push_back(f);
+    }
+    before.insert(before.end(), switchOff.begin(), switchOff.end());
+    ASSERT_EQ(cmdsOf(before), (Bytes{0x48, 0x81, 0x49, 0x38, 0x38}));
     EXPECT_EQ(dataOf(before[1])[17], 1) << "blanked";
     EXPECT_EQ(dataOf(before[1])[5], 4);
     for (size_t i : {3u, 4u}) {

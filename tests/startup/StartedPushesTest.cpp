@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "boards/ChassisFixture.h"
+#include "support/CapturedLog.h"
 
 #include "module/base/detectAnswer/CActiveUploadDataThread.h"
 #include "module/base/simulator/CBasicData.h"
@@ -83,14 +84,15 @@ TEST_F(StartedPushes, CamerasThenSlotCardsAndScenesOfTheAvailableBoards) {
 }
 
 TEST_F(StartedPushes, FrontLightGoesOffOnlyWhenAvailable) {
-    auto* light = addFrontLight(1);
-    ASSERT_TRUE(light->isLightOn());
+    CapturedLog log;
+    addFrontLight(1);
     deviceStartup::afterStarted();
-    EXPECT_FALSE(light->isLightOn());
+    EXPECT_EQ(log.count("set LightOff"), 1);
 }
 
 TEST_F(StartedPushes, UnavailableFrontLightIsLeftAlone) {
-    auto* light = addFrontLight(0);
+    CapturedLog log;
+    addFrontLight(0);
     deviceStartup::afterStarted();
-    EXPECT_TRUE(light->isLightOn());
+    EXPECT_FALSE(log.contains("set LightOff"));
 }

@@ -469,18 +469,3 @@ void CArmToFpgaFrame::setInvalidFrame() {
     }
     logTag("setInvalidFrame");
 }
-
-void CArmToFpgaFrame::detectEDID(uint16_t& count) {
-    // One read-back per video output port of the available video output boards; the read
-    // request frames themselves come with the output-board frames.
-    count = 0;
-    for (CSubBoardSimulator* board : subBoardDirectory::boards(true)) {
-        if (!CSubBoardSimulator::isVideoOutputBoard(board->GetBoardType())) {
-            continue;
-        }
-        if (auto* io = dynamic_cast<CIOBoardSimluator*>(board)) {
-            count = static_cast<uint16_t>(count + io->getPortSimulators<CAbstractPortSimulator*>().size());
-        }
-    }
-    m_detectPortCnt = count;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <list>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -266,12 +267,34 @@ class CArmToFpgaFrame {
 
     static std::atomic<bool> m_PauseDetectBoards;
 
-    // Asks for the EDID of every video output port; count = ports asked.
-    void detectEDID(uint16_t& count);
     // Ports asked and EDID answers received (the answer handler counts on the data-manager
     // thread while the read-back event polls).
     std::atomic<uint16_t>& getDetectPortCnt() { return m_detectPortCnt; }
     std::atomic<uint16_t>& getRcvPortCnt() { return m_rcvPortCnt; }
+
+    // ---- maintenance frames of single boards (CArmToFpgaFrameMaintenance.cpp) ----
+    static constexpr uint8_t kCmdLowUpgrade = 0x06;
+    static constexpr uint8_t kCmdFrontLight = 0x07;
+    static constexpr uint8_t kCmdCalibrateShield = 0x57;
+    static constexpr uint8_t kCmdEdidRequest = 0xA1;
+    static constexpr uint8_t kCmdIte6805Config = 0x04;
+    // Largest front-light message one frame carries.
+    static constexpr size_t kMaxFrontLightBytes = 3436;
+    // One low-level flash frame (command 6) to a chip of a board, on the channel the caller names
+    // (SPI, raw link or the I2C-7 channel); `buffer` holds `bufferLen` bytes, a short buffer is
+    // padded with zeros.
+    static void sLowUpgrade(uint16_t slot, ESubBoardID boardType, EBoardChipType chipType, uint8_t chipIdx,
+                            uint8_t subCmd, uint32_t value, uint32_t length, const uint8_t* buffer,
+                            size_t bufferLen, CframeIntervalMs interval, EFrameChannelType channel);
+    // Calibration-shield frames to every chip of every present output board, side by side.
+    static void setCalibratShield(uint8_t mode, const uint8_t* buffer, int length);
+    // The front-light message relayed through the FPGA (not sent); empty when n is out of range.
+    static std::list<std::shared_ptr<SFrameWrapper>> sendFrontLightControlFrame(const uint8_t* buffer,
+                                                                                int length);
+    // One EDID request per video output port with a display attached; adds the requests to count.
+    static void detectEDID(uint16_t& count);
+    // The main board's HDMI receiver state for its FPGA, over SPI.
+    static void sendITE6805Config();
 
   private:
     template <class Targets>

@@ -63,7 +63,8 @@ bool CFpgaToArmFrame0a::isFrameValid(const std::shared_ptr<SFrameWrapper>& frame
             spdlog::error("Fpga Frame each board len over, len = {}\n", len);
             return false;
         }
-        if (len == 0 || len > sumDataLen - analysed || at + len > f.bufferSize) {
+        // A record shorter than its own common part would be read past its end by the board models.
+        if (len < kMinRecordLen || len > sumDataLen - analysed || at + len > f.bufferSize) {
             spdlog::error(
                 "Fpga Frame each board len error, boardInfoCnt={}, commoninfo [len = {}, boardType=0x{:x}, "
                 "slot=0x{:2x}, chipIdx={} ], sumDataLen={} analysed={}\n",
@@ -111,8 +112,37 @@ void CFpgaToArmFrame0a::setFrameWrapper(std::shared_ptr<SFrameWrapper> frame) {
                       byteAt(*frame, kFirstRecordTypeOffset));
         frame = get0aFrameHeader(frame);
     }
-    m_channels[frame->channelType].frames.push_back(frame);
+    holdPacket(frame);
     m_frame = frame;
+}
+
+void CFpgaToArmFrame0a::holdPacket(const std::shared_ptr<SFrameWrapper>& frame) {
+    SFrameWrapperDataInfo& info = m_channels[frame->channelType];
+    const uint8_t count = byteAt(*frame, kPacketCountOffset);
+    const uint8_t index = byteAt(*frame, kPacketIndexOffset);
+    // A channel holds the packets of one report at most: a report that can never complete, or a
+    // new report that starts while an older one is still open, must not pile packets up.
+    if (count == 0) {
+        spdlog::error("0a packet count 0 on channel {}, {} held packets dropped",
+                      static_cast<int>(frame->channelType), info.frames.size());
+        info.frames.clear();
+        info.complete = false;
+        return;
+    }
+    if (index == 0 && !info.frames.empty()) {
+        spdlog::error("0a report restarted on channel {}, {} held packets dropped",
+                      static_cast<int>(frame->channelType), info.frames.size());
+        info.frames.clear();
+        info.complete = false;
+    }
+    if (info.frames.size() + 1 >= kMaxHeldPackets) {
+        spdlog::error("0a channel {} holds {} packets without a complete report, all dropped",
+                      static_cast<int>(frame->channelType), info.frames.size() + 1);
+        info.frames.clear();
+        info.complete = false;
+        return;
+    }
+    info.frames.push_back(frame);
 }
 
 bool CFpgaToArmFrame0a::isComplete() {

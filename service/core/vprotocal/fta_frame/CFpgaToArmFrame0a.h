@@ -22,6 +22,11 @@ class CFpgaToArmFrame0a : public CFpgaToArmBaseFrame, public ObjectObserver<IFra
     static constexpr size_t kSumDataLenOffset = 22;
     static constexpr size_t kMaxSumDataLen = 3432;
     static constexpr size_t kMaxRecordLen = 3456;
+    // Every record carries at least its 32-byte common part.
+    static constexpr size_t kMinRecordLen = 32;
+    // A report has at most 255 packets (its count is one byte); the 256th held packet proves
+    // the list can never complete.
+    static constexpr size_t kMaxHeldPackets = 256;
     static constexpr size_t kFirstRecordSlotOffset = 26;
     static constexpr size_t kFirstRecordTypeOffset = 32;
 
@@ -44,5 +49,7 @@ class CFpgaToArmFrame0a : public CFpgaToArmBaseFrame, public ObjectObserver<IFra
     void notifyDataChanged(const std::vector<std::shared_ptr<SFrameWrapper>>& frames);
 
   private:
+    void holdPacket(const std::shared_ptr<SFrameWrapper>& frame);
+
     std::map<EFrameChannelType, SFrameWrapperDataInfo> m_channels;
 };

@@ -32,9 +32,6 @@ constexpr const char* kEth0 = "eth0";
 // Offset of the hardware address within the further data of the network setting.
 constexpr size_t kMacInFurther = 0;
 constexpr size_t kMacSize = 6;
-// Main-board variants whose chip information is read again every tick.
-const std::vector<uint8_t> kRereadPatternA = {0, 0, 1};
-const std::vector<uint8_t> kRereadPatternB = {0, 1, 1};
 // Display mode every preview output returns to on a factory reset.
 constexpr uint8_t kPreviewResetMode = 3;
 constexpr uint16_t kPreviewResetValue = 5;
@@ -84,8 +81,7 @@ void CDeviceSimulatorHelper::Timer1SEvent() {
     if (main == nullptr) {
         return;
     }
-    const auto gpio = main->getNowGPIO();
-    if (gpio == kRereadPatternA || main->getNowGPIO() == kRereadPatternB) {
+    if (CMainBoardSimulator::hasPowerController()) {
         main->detectArmChipInfo();
     }
 }

@@ -42,8 +42,18 @@ std::array<uint8_t, 32> SOutputPortCntInfo::bytes() const {
 }
 
 std::set<ESubBoardID> CDeviceSimulatorHelper::getInputBoardTypes() const {
-    return m_device ? typesOf(m_device->getSubBoardSimulators<CInputBoardSimulator*>(true))
-                    : std::set<ESubBoardID>{};
+    if (m_device == nullptr) {
+        return {};
+    }
+    // The main board is modelled over the input-board base for its own HDMI input; it is no
+    // input card.
+    std::vector<CInputBoardSimulator*> cards;
+    for (CInputBoardSimulator* b : m_device->getSubBoardSimulators<CInputBoardSimulator*>(true)) {
+        if (b->GetBoardSet() != EBoardSET_MainBoard) {
+            cards.push_back(b);
+        }
+    }
+    return typesOf(cards);
 }
 
 std::set<ESubBoardID> CDeviceSimulatorHelper::getOutputBoardTypes() const {
@@ -156,7 +166,8 @@ uint16_t CDeviceSimulatorHelper::getMaxLayerCnt() const {
 }
 
 uint16_t CDeviceSimulatorHelper::getRkChipTemperature() const {
-    return CMainBoardSimulator::GetRkChipTemperature();
+    // Hundredths of a degree; the sensor never reads below zero on a running device.
+    return static_cast<uint16_t>(std::max(0, CMainBoardSimulator::GetRkChipTemperature()));
 }
 
 std::vector<tagSEachBoardTypeAndIdx> CDeviceSimulatorHelper::GetBoardsIncludeInValid() const {

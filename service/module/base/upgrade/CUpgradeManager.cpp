@@ -157,7 +157,8 @@ void CUpgradeManager::preAddUpgradeEvent() {
 bool CUpgradeManager::startAUpgradeThread() {
     std::lock_guard<std::mutex> lock(m_upgradeMutex);
     bool started = false;
-    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end(); ++it) {
+    // The emptied entry goes only after the walk: an erased entry must not be stepped over.
+    for (auto it = m_tobeUpgradeMap.begin(); it != m_tobeUpgradeMap.end() && !started; ++it) {
         auto& list = it->second;
         for (auto e = list.begin(); e != list.end(); ++e) {
             if (addUpgradeEventLocked(*e)) {
@@ -166,11 +167,8 @@ bool CUpgradeManager::startAUpgradeThread() {
                 break;
             }
         }
-        if (started) {
-            // The emptied priority goes; the walk must not step on from an erased entry.
-            if (list.empty()) {
-                m_tobeUpgradeMap.erase(it);
-            }
+        if (started && list.empty()) {
+            m_tobeUpgradeMap.erase(it);
             break;
         }
     }

@@ -475,10 +475,7 @@ bool CSubBoardSimulator::updateTemperature(const F2A::tagSBoardInfo& record) {
     return false;
 }
 
-bool CSubBoardSimulator::updateBoardVersion(const F2A::tagSBoardInfo& record) {
-    if (record.boardType() == ESubBoardID_None || !record.present()) {
-        return false;
-    }
+tagSEachFpgaVersion CSubBoardSimulator::versionRecordFrom(const F2A::tagSBoardInfo& record) {
     const uint8_t status = record.chipStatus();
     tagSEachFpgaVersion v;
     v.chipType = GetChipTypeByChipIdx(record.chipIdx());
@@ -495,6 +492,15 @@ bool CSubBoardSimulator::updateBoardVersion(const F2A::tagSBoardInfo& record) {
     v.versionAddress = static_cast<uint32_t>(record.versionAddress()) * 65536u;
     v.version21 = static_cast<uint16_t>(record.programLen() * 64u);
     v.valid = 1;
+    return v;
+}
+
+bool CSubBoardSimulator::updateBoardVersion(const F2A::tagSBoardInfo& record) {
+    if (record.boardType() == ESubBoardID_None || !record.present()) {
+        return false;
+    }
+    const uint8_t status = record.chipStatus();
+    const tagSEachFpgaVersion v = versionRecordFrom(record);
     if (CChipSimulator* chip = GetChipSimluator(record.chipIdx())) {
         const tagSEachFpgaVersion* old = chip->GetChipVersionInfo();
         if (old != nullptr && old->hasContent() && (old->statusFlags & 0x01u) != (status & 0x01u)) {

@@ -141,6 +141,10 @@ class CSubBoardSimulator : public CBaseBoard, public CEventCreator, public IBase
     virtual std::string helperStoreDir() const;
 
     void updateSavePathAndDir();
+    // The chip's version record as a board-status record gives it.
+    tagSEachFpgaVersion versionRecordFrom(const F2A::tagSBoardInfo& record);
+    // The status recorded for a pack on any chip of the board, first chip first.
+    std::optional<EUnpackStatus> recordedPackStatus(const tagSFirmwarePack* pack) const;
     // Builds a push of the class, for this board when it reports a board list.
     std::shared_ptr<IDataToHost> makeBoardPush(const char* className, bool withBoardList) const;
     // Queues 0062 then 00F0 (for this board) on the pending list.

@@ -57,16 +57,23 @@ EUnpackStatus CSubBoardSimulator::matchFirmwarePack(tagSFirmwarePack* pack) {
         }
         chip->SetChipFirmwarePackStatus(status, pack);
     }
-    for (auto& kv : m_chipsSimluatorMap) {
+    if (auto recorded = recordedPackStatus(pack)) {
+        return *recorded;
+    }
+    spdlog::warn("item->SetChipFirmwarePackStatus(EUnpackStatus::E_ProgramTypeMisMatch,firmwarePack); {}",
+                 kLogSiteNoChipHoldsPack);
+    return E_ProgramTypeMisMatch;
+}
+
+std::optional<EUnpackStatus> CSubBoardSimulator::recordedPackStatus(const tagSFirmwarePack* pack) const {
+    for (const auto& kv : m_chipsSimluatorMap) {
         for (const auto& e : kv.second->GetFirmwareStatus()) {
             if (e.second == pack) {
                 return e.first;
             }
         }
     }
-    spdlog::warn("item->SetChipFirmwarePackStatus(EUnpackStatus::E_ProgramTypeMisMatch,firmwarePack); {}",
-                 kLogSiteNoChipHoldsPack);
-    return E_ProgramTypeMisMatch;
+    return std::nullopt;
 }
 
 void CSubBoardSimulator::firmwarePackReuse(const std::vector<SAllChipIdx>& chips) {

@@ -1,17 +1,21 @@
 #include "module/subBoard/mainBoard/CRkToArmPowerFrame.h"
 
-#include <memory>
+#include <algorithm>
 #include <mutex>
 
-#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "platform/Gpio.h"
+#include "core/frame/SFrameWrapper.h"
+#include "core/interface/CDataManager.h"
+#include "core/loop/CLibevent.h"
+#include "module/subBoard/mainBoard/CMainBoardSimulator.h"
+#include "module/toFpgaFrame/CArmToFpgaFrame.h"
 #include "platform/I2c.h"
+#include "runtime/app/CCenterManager.h"
+#include "runtime/common/CSingleton.h"
 
 namespace {
 
-constexpr int kIdPins[] = {155, 153, 151};
 constexpr size_t kMarkOffset = 0;
 constexpr size_t kBoardTypeOffset = 6;
 constexpr size_t kChipIdxOffset = 7;
@@ -23,14 +27,6 @@ constexpr uint8_t kPowerChipIdx = 3;
 constexpr uint8_t kPowerCmd = 0x06;
 
 std::mutex g_busMutex;
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += fmt::format("{:02x} ", b);
-    }
-    return s;
-}
 
 bool transfer(std::vector<platform::I2cMessage>& messages) {
     std::lock_guard<std::mutex> lock(g_busMutex);
@@ -49,17 +45,14 @@ bool transfer(std::vector<platform::I2cMessage>& messages) {
 
 std::vector<int> CRkToArmPowerFrame::getNowGPIO() {
     std::vector<int> levels;
-    for (int line : kIdPins) {
-        int level = 0;
-        platform::gpio().getLevel(line, level);
+    for (uint8_t level : CMainBoardSimulator::getNowGPIO()) {
         levels.push_back(level);
     }
     return levels;
 }
 
 bool CRkToArmPowerFrame::usesPowerController() {
-    auto p = getNowGPIO();
-    return p == std::vector<int>{0, 0, 1} || p == std::vector<int>{0, 1, 1};
+    return CMainBoardSimulator::hasPowerController();
 }
 
 std::vector<uint8_t> CRkToArmPowerFrame::buildPowerFrame(uint8_t command, uint8_t parameter) {
@@ -73,6 +66,58 @@ std::vector<uint8_t> CRkToArmPowerFrame::buildPowerFrame(uint8_t command, uint8_
     return frame;
 }
 
+std::shared_ptr<SFrameWrapper> CRkToArmPowerFrame::wrapPowerFrame(const std::vector<uint8_t>& frame,
+                                                                  const std::string& tag) {
+    auto w = std::make_shared<SFrameWrapper>();
+    w->channelType = FrameChannelType_ARM_IIC7;
+    w->ctlType = FrameControlType_UNKNOWN;
+    w->interval = CframeIntervalUs(kFrameIntervalUs);
+    w->tag = tag;
+    w->assign(frame.data(), frame.size());
+    return w;
+}
+
+void CRkToArmPowerFrame::queue(const std::shared_ptr<SFrameWrapper>& frame) {
+    if (CDataManager* dm = CCenterManager::getInstance().getDataManager()) {
+        dm->setOutputFrame(frame);
+        return;
+    }
+    // Without the output threads (a tool or a test of the frame alone) the channel's writer
+    // takes the frame at once.
+    CSingleton<CLibevent>::getInstance().sendData(frame);
+}
+
+void CRkToArmPowerFrame::sendPowerFrame(uint8_t command, uint8_t parameter, const char* tag) {
+    auto w = wrapPowerFrame(buildPowerFrame(command, parameter), tag);
+    spdlog::info("CRkToArmPowerFrame::{}: {}", tag, w->toString());
+    queue(w);
+}
+
+void CRkToArmPowerFrame::rebootDevice(uint8_t mode) {
+    sendPowerFrame(kRebootCommand, mode, "rebootDevice");
+}
+
+void CRkToArmPowerFrame::resetArmChip() {
+    sendPowerFrame(kResetArmChipCommand, kResetArmChipParameter, "resetArmChip");
+}
+
+void CRkToArmPowerFrame::shutdownDevice() {
+    sendPowerFrame(kShutdownCommand, 0, "shutdownDevice");
+}
+
+void CRkToArmPowerFrame::sendSFrameWrapperIIC7(const tagSA2FCmdDeal& record, const std::string& tag) {
+    auto w = std::make_shared<SFrameWrapper>();
+    w->channelType = FrameChannelType_ARM_IIC7;
+    w->slot = record.slot;
+    w->boardType = static_cast<uint8_t>(record.boardType);
+    w->assign(record.data.data(), record.data.size());
+    w->interval = record.interval;
+    w->priority = record.priority;
+    w->ctlType = record.ctlType;
+    w->tag = tag;
+    queue(w);
+}
+
 bool CRkToArmPowerFrame::writeBytes(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> copy = bytes;
     std::vector<platform::I2cMessage> messages(1);
@@ -80,20 +125,6 @@ bool CRkToArmPowerFrame::writeBytes(const std::vector<uint8_t>& bytes) {
     messages[0].buffer = copy.data();
     messages[0].length = static_cast<uint16_t>(copy.size());
     return transfer(messages);
-}
-
-void CRkToArmPowerFrame::rebootDevice(uint8_t mode) {
-    auto frame = buildPowerFrame(kRebootCommand, mode);
-    spdlog::info("CRkToArmPowerFrame::rebootDevice: {}", hex(frame));
-    frame.insert(frame.begin(), kFrameRegister);
-    writeBytes(frame);
-}
-
-void CRkToArmPowerFrame::shutdownDevice() {
-    auto frame = buildPowerFrame(kShutdownCommand, 0);
-    spdlog::info("CRkToArmPowerFrame::shutdownDevice: {}", hex(frame));
-    frame.insert(frame.begin(), kFrameRegister);
-    writeBytes(frame);
 }
 
 void CRkToArmPowerFrame::setPowerOnByPlugging(uint8_t value) {

@@ -15,4 +15,6 @@ class CInputBoardSimulator : public CIOBoardSimluator {
 
     // The input ports each chip of the board serves, chips ascending.
     std::map<SAllChipIdx, std::vector<CInputPortSimulator*>> GetPortWithChipIdx() const;
+    // Whether the board lets the host choose which of its videos a port carries.
+    virtual bool getSupportSelectVideo() const { return false; }
 };
