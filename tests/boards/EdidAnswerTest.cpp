@@ -195,3 +195,21 @@ TEST_F(EdidAnswers, RefusedAnswersLeaveRecordSavesAndCountAlone) {
     handle(noPort);
     EXPECT_EQ(answered(), 2);
 }
+
+TEST_F(EdidAnswers, DetectionRequestsOnlyPortsWithADisplayAndEachAnswerIsCounted) {
+    card->ports[0]->SetSignalInfo({1});
+    builder().getRcvPortCnt() = 0;
+    const size_t before = answers().size();
+    uint16_t asked = 0;
+    builder().detectEDID(asked);
+    EXPECT_EQ(asked, 1);
+    std::vector<Bytes> got;
+    for (int i = 0; i < 4000 && got.size() <= before; ++i) {
+        got = answers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(got.size(), before + 1);
+    handle(got.back());
+    EXPECT_EQ(answered(), asked) << "the read-back's wait ends";
+    EXPECT_EQ(card->ports[0]->getEdid().width, 1920);
+}
