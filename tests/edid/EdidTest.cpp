@@ -409,6 +409,14 @@ TEST(EdidBuilder, ValidationAndParserRefusals) {
     EXPECT_EQ(info.ycbcr444, 1);
     EXPECT_EQ(info.extensionCount, 1);
 
+    // A short EDID is read as far as it arrived, zeros after it.
+    std::vector<uint8_t> shortCopy(image.begin(), image.begin() + 128);
+    ASSERT_TRUE(GetCompleteInfoFromEDIDData(shortCopy.data(), shortCopy.size(), &info));
+    EXPECT_EQ(info.width, 1920);
+    EXPECT_EQ(info.inputType, 1) << "the extension count says 1 but no CTA block arrived: a DVI display";
+    EXPECT_EQ(info.basicAudio, 0) << "nothing kept from the image read before";
+    EXPECT_FALSE(GetCompleteInfoFromEDIDData(shortCopy.data(), 6, &info)) << "no whole header";
+
     // One block, no CTA extension: a 1080p digital display reads as DVI; a zero descriptor as 0 Hz.
     Image base{};
     std::copy(image.begin(), image.begin() + 128, base.begin());

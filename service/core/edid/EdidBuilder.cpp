@@ -1,6 +1,7 @@
 #include "core/edid/EdidBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -576,6 +577,8 @@ bool ParseEDIDCompleteInfo(const uint8_t* data, tagSEDIDCompleteInfo* info) {
         return false;
     }
     spdlog::info("parse edid version = {} ", data[kVersion] * 10 + data[kVersion + 1]);
+    // A summary describes this image alone, whatever the record held before.
+    *info = tagSEDIDCompleteInfo{};
     tagSEDIDCompleteInfo& i = *info;
     const uint8_t* d = data + kDtd;
     const uint16_t hBlank = static_cast<uint16_t>(d[3] | ((d[4] & 0x0F) << 8));
@@ -675,4 +678,13 @@ bool GetCompleteInfoFromEDIDData(const uint8_t* data, tagSEDIDCompleteInfo* info
         return false;
     }
     return ParseEDIDCompleteInfo(data, info);
+}
+
+bool GetCompleteInfoFromEDIDData(const uint8_t* data, size_t len, tagSEDIDCompleteInfo* info) {
+    if (data == nullptr || info == nullptr) {
+        return false;
+    }
+    std::array<uint8_t, kEdidImageSize> image{};
+    std::copy(data, data + std::min(len, kEdidImageSize), image.begin());
+    return ParseEDIDCompleteInfo(image.data(), info);
 }

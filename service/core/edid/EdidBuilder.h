@@ -72,3 +72,5 @@ bool ValidateEDIDData(const uint8_t* data, size_t length);
 // Reads a 256-byte image (an EDID of one block followed by zeros reads as one without extension).
 bool ParseEDIDCompleteInfo(const uint8_t* data, tagSEDIDCompleteInfo* info);
 bool GetCompleteInfoFromEDIDData(const uint8_t* data, tagSEDIDCompleteInfo* info);
+// The same over `len` received bytes: read from a zero-filled 256-byte copy, never past them.
+bool GetCompleteInfoFromEDIDData(const uint8_t* data, size_t len, tagSEDIDCompleteInfo* info);

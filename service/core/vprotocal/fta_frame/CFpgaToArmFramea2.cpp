@@ -101,7 +101,7 @@ FrameList CFpgaToArmFramea2::process() {
     std::array<uint8_t, kEdidImageSize> image{};
     std::copy(d + kOffEdid, d + kOffEdid + std::min<size_t>(edidLen, kEdidImageSize), image.begin());
     tagSEDIDCompleteInfo info;
-    GetCompleteInfoFromEDIDData(image.data(), &info);
+    GetCompleteInfoFromEDIDData(d + kOffEdid, edidLen, &info);
     const SReadBackEdidInfo r = recordOf(info, image, port->getEdid(), contact, valid);
     using R = SReadBackEdidInfo;
     spdlog::info(
