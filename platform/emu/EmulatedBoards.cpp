@@ -341,6 +341,78 @@ void EmulatedBoards::install(EmulatedFpga& fpga) {
     });
     fpga.setAnswerer(kCmdFlash,
                      [this](EmulatedFpga& f, const FpgaRequest& request) { answerFlash(f, request); });
+    fpga.setAnswerer(kCmdEdidRequest, [](EmulatedFpga& f, const FpgaRequest& request) {
+        const uint8_t port = request.byteAt(FpgaRequest::kCmdOffset + kEdidRequestPort);
+        auto body = buildEdidAnswer(f.chassis(), request.slot(), port);
+        f.answer(request,
+                 EmulatedFpga::buildFrame(request.slot(), request.boardType(), request.chipIdx(), body),
+                 false);
+    });
+}
+
+namespace {
+// Hex digits of a description text, blanks and colons between bytes allowed; empty when the text
+// is not an even run of hex digits.
+std::vector<uint8_t> hexBytes(const std::string& text) {
+    std::vector<uint8_t> out;
+    int high = -1;
+    for (char c : text) {
+        if (c == ' ' || c == ':' || c == '\n' || c == '\t') {
+            continue;
+        }
+        int v = -1;
+        if (c >= '0' && c <= '9') {
+            v = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            v = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            v = c - 'A' + 10;
+        }
+        if (v < 0) {
+            return {};
+        }
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<uint8_t>(high << 4 | v));
+            high = -1;
+        }
+    }
+    return high < 0 ? out : std::vector<uint8_t>{};
+}
+}  // namespace
+
+std::vector<uint8_t> EmulatedBoards::buildEdidAnswer(const ChassisDescription& chassis, uint16_t slot,
+                                                     uint8_t port) {
+    std::vector<uint8_t> body(kEdidAnswerData, 0);
+    body[0] = kCmdEdidAnswer;
+    body[kEdidAnswerPort] = port;
+    const CardDescription* card = nullptr;
+    for (const auto& c : chassis.slots) {
+        if (slotOf(c) == slot) {
+            card = &c;
+        }
+    }
+    if (card == nullptr) {
+        body[kEdidAnswerInvalid] = 1;
+        return body;
+    }
+    std::vector<uint8_t> edid;
+    for (const auto& p : card->ports) {
+        if (p.index == port && p.extra.is_object()) {
+            auto it = p.extra.find("edid");
+            if (it != p.extra.end() && it->is_string()) {
+                edid = hexBytes(it->get<std::string>());
+            }
+        }
+    }
+    if (edid.empty() || edid.size() > kMaxEdidLen) {
+        return body;
+    }
+    body[kEdidAnswerFlags] = kDisplayConnected | kEdidValid;
+    bytes::putLE16(body.data() + kEdidAnswerLen, static_cast<uint16_t>(edid.size()));
+    body.insert(body.end(), edid.begin(), edid.end());
+    return body;
 }
 
 std::vector<uint8_t> EmulatedBoards::flash(uint16_t slot, uint8_t paramType) {

@@ -38,6 +38,19 @@ class EmulatedBoards {
     static constexpr uint8_t kFlashWrite = 6;
     static constexpr uint8_t kFlashRead = 7;
     static constexpr uint8_t kFlashClose = 9;
+    // EDID read-back of a video output port: the request names the port in its data byte 2, the
+    // answer carries the display's EDID ("edid", hex, of the port in the description).
+    static constexpr uint8_t kCmdEdidRequest = 0xA1;
+    static constexpr uint8_t kCmdEdidAnswer = 0xA2;
+    static constexpr size_t kEdidRequestPort = 2;
+    static constexpr size_t kEdidAnswerPort = 2;
+    static constexpr size_t kEdidAnswerInvalid = 8;
+    static constexpr size_t kEdidAnswerFlags = 10;
+    static constexpr size_t kEdidAnswerLen = 11;
+    static constexpr size_t kEdidAnswerData = 13;
+    static constexpr uint8_t kDisplayConnected = 0x01;
+    static constexpr uint8_t kEdidValid = 0x02;
+    static constexpr size_t kMaxEdidLen = 512;
 
     static EmulatedBoards& instance();
 
@@ -57,6 +70,10 @@ class EmulatedBoards {
     static uint16_t slotOf(const CardDescription& card);
     static uint16_t encodeTemperature(double celsius);
 
+    // The data (from the command byte on) of the answer to an EDID read-back of a port: no card
+    // at the slot is an invalid request; a port without an "edid" has no display connected.
+    static std::vector<uint8_t> buildEdidAnswer(const ChassisDescription& chassis, uint16_t slot,
+                                                uint8_t port);
     // Faults for the next reports, one report each, in order.
     void injectStatusFault(StatusFault fault);
     // Faults named in the description ("statusFaults": ["lost", "reordered", "repeated",

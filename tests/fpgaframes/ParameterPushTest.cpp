@@ -130,8 +130,9 @@ TEST_F(ParameterPush, LayerKindsBringTheGroupingAndTheLayerBatch) {
     builder().SetParamToFpga({ogLayerRefresh}, {group}, false);
     auto frames = drainFrames();
     // Grouping of both cards (back board copy first), then the layer batch of the group with the
-    // background geometry of both cards.
-    EXPECT_EQ(cmdsOf(frames), (Bytes{0x10, 0x10, 0x10, 0x10, 0x48, 0x15, 0x15, 0x49}));
+    // scaler coefficients, the background geometry and the (empty) scaler layers of both cards.
+    EXPECT_EQ(cmdsOf(frames),
+              (Bytes{0x10, 0x10, 0x10, 0x10, 0x48, 0x19, 0x19, 0x15, 0x15, 0x1A, 0x1A, 0x49}));
     const Bytes grouping = dataOf(frames[0]);
     EXPECT_EQ(bytes::getLE16(grouping.data() + 1), 241);
     EXPECT_EQ(grouping[26], 1);
@@ -158,11 +159,14 @@ TEST_F(ParameterPush, VideoWindowsBringTheOsdBatchWithTheLayers) {
     EXPECT_TRUE(CArmToFpgaFrame::preCalParamSendToFpga({ogLayerRefresh}, group).empty());
     EXPECT_TRUE(CArmToFpgaFrame::preCalParamSendToFpga({ogEnableScreen}, group).empty());
     auto frames = bytesOf(builder().SetParamToFpga_ex(withOrder, {group}, false));
-    ASSERT_EQ(frames.size(), 10u);
-    EXPECT_EQ(frames[5][48], 0x48);
-    EXPECT_EQ(frames[5][50], EBatchParamType_Picture);
-    EXPECT_EQ(frames[6][48], 0x49);
-    EXPECT_EQ(frames[6][50], EBatchParamType_Picture);
+    // The layer batch carries two coefficient and two scaler frames before the OSD batch.
+    ASSERT_EQ(frames.size(), 14u);
+    auto osd = std::find_if(frames.begin(), frames.end(),
+                            [](const Bytes& f) { return f[48] == 0x48 && f[50] == EBatchParamType_Picture; });
+    ASSERT_NE(osd, frames.end());
+    ASSERT_NE(osd + 1, frames.end());
+    EXPECT_EQ((*(osd + 1))[48], 0x49);
+    EXPECT_EQ((*(osd + 1))[50], EBatchParamType_Picture);
 }
 
 TEST_F(ParameterPush, BatchEndsWaitForARunningFadeUnlessTheyCloseTheFade) {

@@ -48,6 +48,18 @@ class CGroupFadeEnd : public CMessageGroup {
         return k;
     }
 };
+// An EDID frame was built for an input port.
+class CSetEdidMsg : public CMessageBase {
+  public:
+    std::vector<std::string> msgKey() const override {
+        auto k = CMessageBase::msgKey();
+        k.push_back("CSetEdidMsg");
+        return k;
+    }
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint8_t portIdx = 0;
+};
 }  // namespace Msg
 
 // The older in-process bus: publish from any thread, delivery on the main thread, one message

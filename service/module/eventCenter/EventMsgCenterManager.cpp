@@ -58,3 +58,18 @@ std::vector<EventMsgCenterManager::ProcessChange> EventMsgCenterManager::getProc
     std::lock_guard<std::mutex> lock(m_mutex);
     return {m_ipChanges.begin(), m_ipChanges.end()};
 }
+
+void EventMsgCenterManager::publishOgHdcpSupportEvent(uint8_t groupIdx, bool hasNotSupportHdcpBoard) {
+    spdlog::info("EventMsgCenterManager::publishOgHdcpSupportEvent og{} notSupport{}", groupIdx,
+                 hasNotSupportHdcpBoard);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ogHdcpEvents.emplace_back(groupIdx, hasNotSupportHdcpBoard);
+    while (m_ogHdcpEvents.size() > kKeptEvents) {
+        m_ogHdcpEvents.pop_front();
+    }
+}
+
+std::vector<EventMsgCenterManager::OgHdcpEvent> EventMsgCenterManager::getOgHdcpSupportEvents() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_ogHdcpEvents.begin(), m_ogHdcpEvents.end()};
+}

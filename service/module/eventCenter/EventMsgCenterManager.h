@@ -31,6 +31,11 @@ class EventMsgCenterManager {
     std::vector<ProcessChange> getProcessNameChanges() const;
     std::vector<ProcessChange> getProcessIpChanges() const;
 
+    // A group now holds (or no longer holds) a board that cannot show protected input.
+    using OgHdcpEvent = std::pair<uint8_t, bool>;
+    void publishOgHdcpSupportEvent(uint8_t groupIdx, bool hasNotSupportHdcpBoard);
+    std::vector<OgHdcpEvent> getOgHdcpSupportEvents() const;
+
   private:
     EventMsgCenterManager() = default;
 
@@ -38,4 +43,6 @@ class EventMsgCenterManager {
     std::deque<OgVsyncEvent> m_ogVsyncEvents;
     std::deque<ProcessChange> m_nameChanges;
     std::deque<ProcessChange> m_ipChanges;
+
+    std::deque<OgHdcpEvent> m_ogHdcpEvents;
 };

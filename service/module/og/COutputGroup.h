@@ -96,8 +96,12 @@ class COutputGroup : public std::enable_shared_from_this<COutputGroup> {
     // The canvas for the FPGA: width in the low 32 bits, height in the high 32 bits. The 3D
     // feature replaces it by the eye canvases while 3D is on.
     uint64_t GetOGCanvasSizeToFpga() const;
+    // True while a video output port of the group's boards is dark for want of HDCP.
+    void setHasNotSupportHdcpBoardFlag(bool flag) { m_hasNotSupportHdcpBoard = flag; }
+    bool getHasNotSupportHdcpBoardFlag() const { return m_hasNotSupportHdcpBoard.load(); }
 
   private:
+    std::atomic<bool> m_hasNotSupportHdcpBoard{false};
     SScreenGroupId m_idx;
     COutputGroupBasePara m_basePara;
     COutputGroupFreqMult m_freqMult;

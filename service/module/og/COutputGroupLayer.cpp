@@ -94,3 +94,13 @@ std::vector<SBoard> COutputGroupLayer::getInputBoardKeysInLayerInfo() const {
     }
     return out;
 }
+
+bool COutputGroupLayer::isInputPortInLayer(uint16_t slot, ESubBoardID boardType, uint8_t portIdx) const {
+    for (const auto& layer : getRawLayers()) {
+        if (layer.video.type != tagSOGLayerVideo::kTypeIpcLayer && layer.video.slot == slot &&
+            layer.video.boardType == boardType && layer.video.videoIdx == portIdx) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -46,6 +46,8 @@ class COutputGroupLayer {
     void setRawLayers(std::vector<tagSOGLayerInfo> layers);
     // The input boards whose ports the layers show, each once, in layer order.
     std::vector<SBoard> getInputBoardKeysInLayerInfo() const;
+    // True when a layer shows that port of that input board.
+    bool isInputPortInLayer(uint16_t slot, ESubBoardID boardType, uint8_t portIdx) const;
     COutputGroupIPC* getIpc() { return &m_ipc; }
 
     // A layer is valid while its source is in the chassis: the input port on an available input

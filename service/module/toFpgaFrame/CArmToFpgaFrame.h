@@ -217,10 +217,17 @@ class CArmToFpgaFrame {
     // ---- builders filled by the input, timing, colour, effect and 3D frames ----
     // Each returns the frames of its boards; until its feature lands it builds none.
     static SFrameWrapperList setInputVideoEDID_ex(uint16_t slot, ESubBoardID type, uint8_t portIdx);
+    static void setInputVideoEDID(uint16_t slot, ESubBoardID type, uint8_t portIdx);
     static SFrameWrapperList setBalance_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setVideoPictureAdjust_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setGamutConversionCoefficient_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setOutputVideoHDR_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setOutputVideoHDR_ex(const OutputGroupList& groups);
+    // Input-video frames of the boards once their ports left layers; the plain form sends them.
+    static SFrameWrapperList deleteInputVideo_ex(const std::vector<SBoard>& boards);
+    static void deleteInputVideo(const std::vector<SBoard>& boards);
+    // Clears the error codes of the boards at that slot and type, chip `chipIdx`; sent at once.
+    static void resetErrCode(uint16_t slot, ESubBoardID type, uint8_t chipIdx);
     static SFrameWrapperList setInputVideoBright_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setNetportBright_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setSubBoardHdcpEnable_ex(uint16_t slot, ESubBoardID type);
@@ -244,7 +251,12 @@ class CArmToFpgaFrame {
     static SFrameWrapperList sendHdbtRelateFrames_ex(uint16_t slot, ESubBoardID type);
     static SFrameWrapperList setVsync_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setTagCoefficient_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setTagCoefficient_ex(OutputGroupList groups);
     static SFrameWrapperList setScalerParam_ex(const std::vector<SBoard>& boards);
+    static SFrameWrapperList setScalerParam_ex(OutputGroupList groups);
+    // The output boards have no layers any more (one frame per board).
+    static SFrameWrapperList deleteScalerParam_ex(const std::vector<SBoard>& boards);
+    static void deleteScalerParam(const std::vector<SBoard>& boards);
     static SFrameWrapperList setOutputLayerColor_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setColorKey_ex(const std::vector<SBoard>& boards);
     static SFrameWrapperList setVirtualPixel_ex(const std::vector<SBoard>& boards);
@@ -285,10 +297,6 @@ class CArmToFpgaFrame {
     static void sendITE6805Config();
 
     // ---- frames the host's device commands send (CArmToFpgaFrameDeviceCommands.cpp) ----
-    // Clears the error codes of every available board with that slot and type.
-    static constexpr uint8_t kCmdResetErrCode = 0x3C;
-    static constexpr size_t kResetErrCodeFrame = 25;
-    static void resetErrCode(uint16_t slot, ESubBoardID boardType, uint8_t chipIdx);
     // Net-port brightness of every available output board from the net-port groups.
     void setNetportBright();
 

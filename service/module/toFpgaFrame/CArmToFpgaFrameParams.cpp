@@ -472,13 +472,13 @@ SFrameWrapperList CArmToFpgaFrame::sendDisplayRelateFrames_ex(const FpgaParamSet
         appendAll(D, setOutputVideoTiming_ex(B));
         if (m_pllConfig) {
             appendAll(D, m_pllConfig->setPLLConfig_ex(B));
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_02());
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_02(B));
             if (P || m_pllConfig->GetIsChange()) {
                 appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_03(B));
                 m_pllConfig->SetIsChange(false);
             }
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_06());
-            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_05());
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_06(B));
+            appendAll(D, m_pllConfig->setPLLConfig_ex_trellan_5345_05(B));
         }
         for (const SBoard& key : B) {
             if (P && (key.boardType == kHdbtOutputBoard || key.boardType == kHdbtInputBoard)) {
@@ -606,9 +606,6 @@ SFrameWrapperList CArmToFpgaFrameBatch::fillFrames() const {
 
 // ---- builders whose frames come with their features ----
 
-SFrameWrapperList CArmToFpgaFrame::setInputVideoEDID_ex(uint16_t, ESubBoardID, uint8_t) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setBalance_ex(uint16_t, ESubBoardID) {
     return {};
 }
@@ -618,25 +615,16 @@ SFrameWrapperList CArmToFpgaFrame::setVideoPictureAdjust_ex(uint16_t, ESubBoardI
 SFrameWrapperList CArmToFpgaFrame::setGamutConversionCoefficient_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoHDR_ex(const std::vector<SBoard>&) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setInputVideoBright_ex(uint16_t, ESubBoardID) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setNetportBright_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setSubBoardHdcpEnable_ex(uint16_t, ESubBoardID) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setOutputVideoBright_ex(uint16_t, ESubBoardID) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setGrayRangeExtend_ex(uint16_t, ESubBoardID) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setInputVideo_ex(const std::vector<SBoard>&) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setFadeinFadeout(const std::vector<SBoard>&) {
@@ -660,12 +648,6 @@ SFrameWrapperList CArmToFpgaFrame::setCameraCorrect_ex(const std::vector<SBoard>
 SFrameWrapperList CArmToFpgaFrame::setFreezeScreen_ex(const std::vector<SBoard>&, bool) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setIT6615IOParam_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setOutputVideoTiming_ex(const std::vector<SBoard>&) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setFreqMultArea_ex(const std::vector<SBoard>&, uint8_t) {
     return {};
 }
@@ -678,19 +660,7 @@ SFrameWrapperList CArmToFpgaFrame::set3DParam_ex(const std::vector<SBoard>&) {
 SFrameWrapperList CArmToFpgaFrame::setFreqMultParam_ex(const std::vector<SBoard>&) {
     return {};
 }
-SFrameWrapperList CArmToFpgaFrame::setFiberOutputMode_ex(uint16_t, ESubBoardID) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::sendHdbtRelateFrames_ex(uint16_t, ESubBoardID) {
-    return {};
-}
 SFrameWrapperList CArmToFpgaFrame::setVsync_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setTagCoefficient_ex(const std::vector<SBoard>&) {
-    return {};
-}
-SFrameWrapperList CArmToFpgaFrame::setScalerParam_ex(const std::vector<SBoard>&) {
     return {};
 }
 SFrameWrapperList CArmToFpgaFrame::setOutputLayerColor_ex(const std::vector<SBoard>&) {

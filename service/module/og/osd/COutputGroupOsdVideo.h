@@ -33,6 +33,9 @@ struct tagSOsdVideoInfo {
     uint8_t id = 0;
     bool enable = false;
     tagSOGRect rect;
+    // The input board whose picture the window shows.
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
 };
 
 // The group's video-as-overlay windows.

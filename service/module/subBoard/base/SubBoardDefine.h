@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "runtime/common/TypedIndex.h"
@@ -57,6 +58,10 @@ struct SBoard {
     }
     bool operator==(const SBoard& o) const { return slot == o.slot && boardType == o.boardType; }
     bool operator!=(const SBoard& o) const { return !(*this == o); }
+    // "SBoard slot<slot> board<type>" for the logs.
+    std::string debugStr() const {
+        return "SBoard slot" + std::to_string(slot) + " board" + std::to_string(static_cast<int>(boardType));
+    }
 };
 
 // Key of a chip on its board. Keys order by the all-chip index alone.

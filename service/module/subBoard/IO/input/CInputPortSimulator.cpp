@@ -16,3 +16,11 @@ void CInputPortSimulator::setInSerdesHandle(std::unique_ptr<CBaseInputSerdes> se
 CInputBoardSimulator* CInputPortSimulator::getInputBoardSimulator() const {
     return dynamic_cast<CInputBoardSimulator*>(getBoard());
 }
+
+std::map<SAllChipIdx, std::vector<CInputPortSimulator*>> CInputBoardSimulator::GetPortWithChipIdx() const {
+    std::map<SAllChipIdx, std::vector<CInputPortSimulator*>> out;
+    for (CInputPortSimulator* port : getPortSimulators<CInputPortSimulator*>()) {
+        out[port->GetChipIdx()].push_back(port);
+    }
+    return out;
+}

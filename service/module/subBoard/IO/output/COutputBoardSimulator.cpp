@@ -2,8 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "module/og/COutputGroup.h"
+#include "module/og/COutputGroupLayer.h"
+#include "module/subBoard/IO/input/CInputBoardSimulator.h"
+#include "module/subBoard/IO/input/CInputPortSimulator.h"
 #include "module/subBoard/IO/output/COutputPortSimulator.h"
+#include "module/subBoard/base/CSubBoardDirectory.h"
 
 std::map<SAllChipIdx, std::vector<COutputPortSimulator*>> COutputBoardSimulator::GetPortWithChipIdx() const {
     std::map<SAllChipIdx, std::vector<COutputPortSimulator*>> out;
@@ -47,4 +53,38 @@ tagSBoardCanvas COutputBoardSimulator::getCanvasSize() const {
 void COutputBoardSimulator::setCanvasSize(const tagSBoardCanvas& canvas) {
     std::lock_guard<std::mutex> lock(m_canvasMutex);
     m_canvas = canvas;
+}
+
+std::vector<SSendToFpgaLayerInfo> COutputBoardSimulator::getLayerParamsForFpga() const {
+    std::lock_guard<std::mutex> lock(m_layerMutex);
+    return m_layers;
+}
+
+void COutputBoardSimulator::setLayerParamsForFpga(std::vector<SSendToFpgaLayerInfo> layers) {
+    std::lock_guard<std::mutex> lock(m_layerMutex);
+    m_layers = std::move(layers);
+}
+
+std::vector<CInputPortSimulator*> COutputBoardSimulator::getInputVideoChannel() const {
+    std::vector<CInputPortSimulator*> out;
+    const auto og = getOutputGroup();
+    if (og == nullptr) {
+        return out;
+    }
+    for (const auto& layer : og->getLayer()->getRawLayers()) {
+        const tagSOGLayerVideo& v = layer.video;
+        if (v.type == tagSOGLayerVideo::kTypeIpcLayer) {
+            continue;
+        }
+        for (CInputBoardSimulator* board : subBoardDirectory::all<CInputBoardSimulator*>(true)) {
+            if (board->GetSlot() != v.slot || board->GetBoardType() != v.boardType) {
+                continue;
+            }
+            auto* port = board->getPortSimulator<CInputPortSimulator*>(v.videoIdx);
+            if (port != nullptr && std::find(out.begin(), out.end(), port) == out.end()) {
+                out.push_back(port);
+            }
+        }
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 class COutputGroup;
 class COutputPortSimulator;
+class CInputPortSimulator;
 
 // The rectangle of the group canvas that an output board covers.
 struct tagSBoardCanvas {
@@ -16,6 +18,14 @@ struct tagSBoardCanvas {
     int32_t y = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+};
+
+// What the FPGA's scaler needs of one layer the board shows.
+struct SSendToFpgaLayerInfo {
+    static constexpr size_t kScalerBytes = 64;
+    uint16_t sourceSlot = 0;                         // 0: the layer has no source
+    std::array<uint8_t, kScalerBytes> scalerData{};  // the record sent as it is
+    uint8_t layerValid = 0;
 };
 
 // Output board model: the part the chassis boards and the FPGA frames reach.
@@ -42,8 +52,18 @@ class COutputBoardSimulator : public CIOBoardSimluator {
     tagSBoardCanvas getCanvasSizeToFpga() const { return getCanvasSize(); }
     tagSBoardCanvas getRealPixelLeftEyeCanvasSize() const { return getCanvasSize(); }
 
+    // The input ports whose pictures the layers of the board's group show.
+    std::vector<CInputPortSimulator*> getInputVideoChannel() const;
+    // Recomputes the scaler record of every layer; the layer feature fills it in.
+    virtual void updateScalerParam() {}
+    // The layers' scaler records, in the board's layer order.
+    std::vector<SSendToFpgaLayerInfo> getLayerParamsForFpga() const;
+    void setLayerParamsForFpga(std::vector<SSendToFpgaLayerInfo> layers);
+
   private:
     std::atomic<bool> m_backUpWork{false};
+    mutable std::mutex m_layerMutex;
+    std::vector<SSendToFpgaLayerInfo> m_layers;
     mutable std::mutex m_canvasMutex;
     tagSBoardCanvas m_canvas;
 };
