@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -86,7 +87,8 @@ class CBaseBoard : public CAbstractSimulator {
     uint16_t m_slotToFpga = 0;
     ESubBoardID m_boardType;
     EBoardSET m_boardSet;
-    uint32_t m_valid;
+    // Read by the message and output threads while the data-manager thread applies status reports.
+    std::atomic<uint32_t> m_valid;
     uint32_t m_slotMatch = 0;
     ChipMap m_chipsSimluatorMap;
     int32_t m_errorFrameCnt = 0;
