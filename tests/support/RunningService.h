@@ -63,11 +63,11 @@ inline bool tcpPortOpen(uint16_t port) {
 inline int stopChild(pid_t pid, int signal) {
     ::kill(pid, signal);
     int status = 0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
@@ -134,20 +134,9 @@ class RunningService {
         }
         started = false;
         const auto from = std::chrono::steady_clock::now();
-        ::kill(pid, signal);
-        int status = 0;
-        // Generous: a loaded machine running sanitized builds may take long to wind down.
-        for (int i = 0; i < 6000; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                stopTook = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - from);
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exitStatus;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        exitStatus = servicetest::stopChild(pid, signal);
+        stopTook =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
         return exitStatus;
     }
     int exitStatus = -1;
